@@ -1,0 +1,127 @@
+#include "engine/format.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace tunesheaf {
+
+const std::string kMarker("\0Tunesheaf Album", 16);
+const std::string kTextPrefix("\0Tunesheaf - ", 13);
+const std::string kSeparator("[][]");
+
+std::string EncodeNumber(std::int32_t value) {
+    // Integer arithmetic gives exactly the digits of value / 10000 printed with 15
+    // significant digits, and no locale can change the decimal point.
+    std::int64_t v = value;
+    std::string text = v < 0 ? "-" : "";
+    std::uint64_t magnitude = static_cast<std::uint64_t>(v < 0 ? -v : v);
+    text += std::to_string(magnitude / 10000);
+    std::string fraction = std::to_string(10000 + magnitude % 10000).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) text += "." + fraction;
+    return text;
+}
+
+namespace {
+
+[[noreturn]] void NotAFloat(const std::string& text) {
+    throw FormatError("'" + text + "' is not a valid floating point value");
+}
+
+// Strict, locale-free floating-point conversion: optional sign, digits with an
+// optional "." and fraction, optional exponent; surrounding blanks are allowed.
+double ParseFloat(const std::string& text) {
+    std::string s = TrimBlanks(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    std::size_t digits = 0, start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) NotAFloat(text);
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+        std::size_t expDigits = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9') ++j, ++expDigits;
+        if (expDigits == 0) NotAFloat(text);
+        i = j;
+    }
+    if (i != s.size()) NotAFloat(text);
+    double value = 0;
+    auto [end, ec] = std::from_chars(s.data() + start, s.data() + s.size(), value);
+    if (ec != std::errc() || end != s.data() + s.size()) NotAFloat(text);
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+std::int32_t DecodeNumber(const std::string& text) {
+    std::string whole = text, fraction;
+    std::size_t dot = text.find('.');
+    if (dot != std::string::npos) {
+        whole = text.substr(0, dot);
+        fraction = text.substr(dot + 1);
+    }
+    while (fraction.size() < 5) fraction += '0';
+    double value = ParseFloat(whole + fraction.substr(0, 4) + "." + fraction.substr(4));
+    double rounded = std::nearbyint(value);  // ties go to the even neighbour
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
+        throw FormatError("'" + text + "' is out of the range of a 32-bit number");
+    return static_cast<std::int32_t>(rounded);
+}
+
+std::int32_t ParseInteger(const std::string& text) {
+    std::string s = TrimBlanks(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    int base = 10;
+    if (i < s.size() && s[i] == '$') base = 16, ++i;
+    else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) base = 16, i += 2;
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), value, base);
+    bool ok = i < s.size() && s[i] != '-' && ec == std::errc() && end == s.data() + s.size();
+    if (ok) {
+        if (negative) value = -value;
+        // Hexadecimal text may spell the bit pattern of a negative number.
+        if (base == 16 && !negative && value > INT32_MAX && value <= UINT32_MAX) value -= (std::int64_t{1} << 32);
+        ok = value >= INT32_MIN && value <= INT32_MAX;
+    }
+    if (!ok) throw FormatError("'" + text + "' is not a valid integer value");
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint32_t DecodeSyncSafe(const unsigned char b[4]) {
+    return (std::uint32_t(b[0] & 0x7F) << 21) | (std::uint32_t(b[1] & 0x7F) << 14) |
+           (std::uint32_t(b[2] & 0x7F) << 7) | std::uint32_t(b[3] & 0x7F);
+}
+
+void EncodeSyncSafe(std::uint32_t value, unsigned char b[4]) {
+    b[0] = (value >> 21) & 0x7F;
+    b[1] = (value >> 14) & 0x7F;
+    b[2] = (value >> 7) & 0x7F;
+    b[3] = value & 0x7F;
+}
+
+std::string TrimBlanks(const std::string& text) {
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
+    return text.substr(first, last - first);
+}
+
+std::string PlainFileName(const std::string& stored) {
+    std::string name = stored.substr(stored.find_last_of("/\\:") + 1);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '_';
+    if (name.empty() || name == "." || name == "..") name = "_";
+    return name;
+}
+
+}  // namespace tunesheaf

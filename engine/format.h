@@ -1,0 +1,54 @@
+// The album archive layout: fixed sizes, markers and the number text used for
+// sizes, offsets and the wrapper ID.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace tunesheaf {
+
+// A malformed archive or a text that does not convert; the message is the one shown to the user.
+class FormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+constexpr std::size_t kHeaderSize = 10;
+constexpr std::size_t kTagBodySize = 1315;
+constexpr std::size_t kCountFieldSize = 12;
+constexpr std::size_t kRecordSize = 501;
+constexpr std::size_t kFirstRecordOffset = kHeaderSize + kTagBodySize + kCountFieldSize;  // 1337
+constexpr std::size_t kFrameHeaderSize = 10;
+constexpr std::size_t kFrameBufferSize = 10241;
+constexpr std::size_t kChunkSize = 32768;
+constexpr int kMaxTagSteps = 10000;
+
+// 0x00 followed by "Tunesheaf Album".
+extern const std::string kMarker;
+// 0x00 followed by "Tunesheaf - ", the start of the TALB, TPE1 and COMM contents.
+extern const std::string kTextPrefix;
+// Separates the parts of a song record and of the COMM text.
+extern const std::string kSeparator;
+
+// value / 10000 in shortest decimal form with "." as the decimal point, whatever the locale.
+std::string EncodeNumber(std::int32_t value);
+// The inverse of EncodeNumber; throws FormatError for text that is not a number.
+std::int32_t DecodeNumber(const std::string& text);
+
+// A decimal or "$"/"0x" hexadecimal integer after trimming; throws FormatError otherwise.
+std::int32_t ParseInteger(const std::string& text);
+
+std::uint32_t DecodeSyncSafe(const unsigned char bytes[4]);
+void EncodeSyncSafe(std::uint32_t value, unsigned char bytes[4]);
+
+// Removes blanks and control characters (everything up to 0x20) from both ends.
+std::string TrimBlanks(const std::string& text);
+
+// A stored song name reduced to a plain file name that cannot lead out of the
+// folder it is joined to: no folder parts, drive, "." or ".." and no control characters.
+// Names Songcrate writes come back unchanged.
+std::string PlainFileName(const std::string& stored);
+
+}  // namespace tunesheaf

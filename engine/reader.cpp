@@ -1,0 +1,208 @@
+#include "engine/reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/format.h"
+#include "engine/progress.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
+
+namespace tunesheaf {
+
+TSong::TSong(std::int32_t size, std::int32_t offset, std::string name)
+    : Size(size), Offset(offset), Name(std::move(name)) {}
+
+namespace {
+
+// The scan's view of the archive: reads in large blocks so that walking the tag
+// byte by byte and reading thousands of records costs few system calls.
+class ScanInput {
+public:
+    explicit ScanInput(platform::File& file) : file_(file) { file_.Seek(0); }
+
+    // Exactly count bytes, or FormatError("Reached EOF").
+    void Read(void* dest, std::size_t count) {
+        auto* out = static_cast<char*>(dest);
+        while (count > 0) {
+            if (pos_ == end_ && !Refill()) throw FormatError("Reached EOF");
+            std::size_t n = std::min(count, end_ - pos_);
+            std::memcpy(out, buffer_.get() + pos_, n);
+            out += n, pos_ += n, count -= n;
+        }
+    }
+
+    void Skip(std::size_t count) {
+        while (count > 0) {
+            if (pos_ == end_ && !Refill()) return;  // a later read reports the end
+            std::size_t n = std::min(count, end_ - pos_);
+            pos_ += n, count -= n;
+        }
+    }
+
+    void Back(std::size_t count) { pos_ -= count; }  // only within the current block
+
+private:
+    bool Refill() {
+        // Keep the last byte so that Back(1) after a one-byte read stays in the block.
+        std::size_t keep = end_ > 0 ? 1 : 0;
+        if (keep) buffer_[0] = buffer_[end_ - 1];
+        std::size_t got = file_.Read(buffer_.get() + keep, kBlock - keep);
+        pos_ = keep;
+        end_ = keep + got;
+        return got > 0;
+    }
+
+    static constexpr std::size_t kBlock = 64 * 1024;
+    platform::File& file_;
+    std::unique_ptr<char[]> buffer_{new char[kBlock]};
+    std::size_t pos_ = 0, end_ = 0;
+};
+
+std::uint32_t BigEndian32(const unsigned char* b) {
+    return (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
+}
+
+// The text after the 13-byte prefix of a TALB, TPE1 or COMM frame.
+std::string PrefixedText(const char* content, std::size_t size, const char* frameId) {
+    if (size < kTextPrefix.size() || std::memcmp(content, kTextPrefix.data(), kTextPrefix.size()) != 0)
+        throw FormatError(std::string("Invalid ") + frameId);
+    return std::string(content + kTextPrefix.size(), size - kTextPrefix.size());
+}
+
+}  // namespace
+
+TTunesheafExtractor::TTunesheafExtractor(const std::string& fileName)
+    : Stream(fileName, platform::File::Mode::Read), FileName(fileName) {}
+
+bool TTunesheafExtractor::ReadArchive(bool ShowErrors) {
+    try {
+        Scan();
+        return true;
+    } catch (const std::exception& e) {
+        if (ShowErrors)
+            platform::ShowMessageBox({nullptr, e.what(), "Open error", platform::MsgIcon::Warning});
+        return false;
+    }
+}
+
+void TTunesheafExtractor::Scan() {
+    ScanInput in(Stream);
+    unsigned char header[kHeaderSize];
+    in.Read(header, sizeof header);
+    if (std::memcmp(header, "ID3", 3) != 0) throw FormatError("Invalid ID3 tag");
+    if (header[3] != 0x03 || header[4] != 0x00) throw FormatError("Invalid ID3 version");
+    const std::uint32_t tagSize = DecodeSyncSafe(header + 6);
+
+    std::unique_ptr<char[]> content(new char[kFrameBufferSize]);
+    std::uint64_t consumed = 0;
+    bool markerSeen = false;
+    for (int stepsLeft = kMaxTagSteps; consumed < tagSize && stepsLeft > 0; --stepsLeft) {
+        unsigned char first;
+        in.Read(&first, 1);
+        ++consumed;
+        if (first == 0x00) continue;  // padding
+
+        in.Back(1);
+        unsigned char frame[9];
+        in.Read(frame, sizeof frame);
+        in.Skip(1);  // second flag byte
+        const std::string id(reinterpret_cast<char*>(frame), 4);
+        const std::uint32_t size = BigEndian32(frame + 4);
+        if (size > kFrameBufferSize) throw FormatError("Frame " + id + " is too large");
+        in.Read(content.get(), size);
+
+        if (id == "TIT2") {
+            if (size > kMarker.size() || std::memcmp(content.get(), kMarker.data(), size) != 0)
+                throw FormatError("Invalid TIT2");
+            markerSeen = true;
+        } else if (id == "TALB") {
+            Album = PrefixedText(content.get(), size, "TALB");
+        } else if (id == "TPE1") {
+            Artist = PrefixedText(content.get(), size, "TPE1");
+        } else if (id == "COMM") {
+            const std::string text = PrefixedText(content.get(), size, "COMM");
+            const std::size_t sep = text.find(kSeparator);
+            Wrapper = text.substr(0, sep);
+            try {
+                if (sep == std::string::npos) throw FormatError("no wrapper ID");
+                WrapperID = DecodeNumber(text.substr(sep + kSeparator.size()));
+            } catch (const FormatError&) {
+                WrapperID = -1;
+            }
+        }
+        consumed += 9 + std::uint64_t{size};
+    }
+    if (!markerSeen) throw FormatError("No Tunesheaf Album marker found!");
+
+    char countField[kCountFieldSize];
+    in.Read(countField, sizeof countField);
+    const std::int32_t count = ParseInteger(std::string(countField, sizeof countField));
+
+    char record[kRecordSize];
+    for (std::int32_t i = 0; i < count; ++i) {
+        in.Read(record, sizeof record);
+        const std::string text = TrimBlanks(std::string(record, sizeof record));
+        const std::size_t p1 = text.find(kSeparator);
+        const std::size_t p2 = p1 == std::string::npos ? p1 : text.find(kSeparator, p1 + kSeparator.size());
+        if (p2 == std::string::npos) throw FormatError("Invalid song record " + std::to_string(i + 1));
+        const std::int32_t size = DecodeNumber(text.substr(0, p1));
+        const std::int32_t offset = DecodeNumber(text.substr(p1 + kSeparator.size(), p2 - p1 - kSeparator.size()));
+        Songs.emplace_back(size, offset, text.substr(p2 + kSeparator.size()));
+    }
+}
+
+const TSong& TTunesheafExtractor::Current() const {
+    if (CurrentIndex < 0 || static_cast<std::size_t>(CurrentIndex) >= Songs.size())
+        throw std::out_of_range("No song at position " + std::to_string(CurrentIndex));
+    return Songs[static_cast<std::size_t>(CurrentIndex)];
+}
+
+platform::File& TTunesheafExtractor::SeekToSong(std::int32_t Index) {
+    Stream.Seek(Songs.at(static_cast<std::size_t>(Index)).Offset);
+    return Stream;
+}
+
+void TTunesheafExtractor::ReportProgress(const std::string& Name, std::int32_t Size) {
+    if (!Cancelled && ProcessDataProc && !CallProcessDataProc(Name, Size)) Cancelled = true;
+}
+
+std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName) {
+    const TSong& song = Current();
+    platform::File out(DestName, platform::File::Mode::Create);
+    try {
+        Stream.Seek(song.Offset);
+        const std::int32_t full = song.Size / static_cast<std::int32_t>(kChunkSize);
+        const std::int32_t rest = song.Size % static_cast<std::int32_t>(kChunkSize);
+        const std::int32_t chunks = full + (rest > 0 ? 1 : 0);
+        std::unique_ptr<char[]> buffer(new char[kChunkSize]);
+        for (std::int32_t i = 1; i <= chunks && !Cancelled; ++i) {
+            const std::size_t n = i <= full ? kChunkSize : static_cast<std::size_t>(rest);
+            if (Stream.Read(buffer.get(), n) != n)
+                throw platform::FileError(platform::FileErrorKind::Read, FileName,
+                                          "The data of \"" + song.Name + "\" reaches past the end of \"" +
+                                              FileName + "\".");
+            out.Write(buffer.get(), n);
+            ReportProgress(song.Name, static_cast<std::int32_t>(n));
+        }
+        out.Close();
+    } catch (...) {
+        // A half-copied song is of no use to anybody: take it away and move on.
+        out.Close();
+        platform::RemoveFile(DestName);
+        ++CurrentIndex;
+        throw;
+    }
+    ++CurrentIndex;
+    return Cancelled ? E_EABORTED : E_SUCCESS;
+}
+
+void TTunesheafExtractor::SkipCurrent() {
+    const TSong& song = Current();
+    if (ProcessDataProc) ReportProgress(song.Name, song.Size);
+    ++CurrentIndex;
+}
+
+}  // namespace tunesheaf

@@ -1,0 +1,38 @@
+// Turns whatever an export's body throws into the interface's result code, so
+// nothing escapes into the host.
+#pragma once
+
+#include <exception>
+#include <new>
+
+#include "packer/wcxhead.h"
+#include "platform/file.h"
+
+namespace packer {
+
+inline int CodeForFileError(const platform::FileError& e) {
+    switch (e.Kind()) {
+        case platform::FileErrorKind::Open: return E_EOPEN;
+        case platform::FileErrorKind::Create: return E_ECREATE;
+        case platform::FileErrorKind::Read:
+        case platform::FileErrorKind::Seek: return E_EREAD;
+        case platform::FileErrorKind::Write: return E_EWRITE;
+    }
+    return E_BAD_DATA;
+}
+
+// Runs body; an exception becomes its code (fallback for anything unexpected).
+template <typename Body>
+int Guarded(int fallback, Body&& body) noexcept {
+    try {
+        return body();
+    } catch (const platform::FileError& e) {
+        return CodeForFileError(e);
+    } catch (const std::bad_alloc&) {
+        return E_NO_MEMORY;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+}  // namespace packer

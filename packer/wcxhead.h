@@ -1,0 +1,110 @@
+// Records, constants and calling convention of the file manager's packer plug-in
+// interface, written from its published layout.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#ifdef _WIN32
+#define WCX_CALL __stdcall
+#define WCX_EXPORT extern "C" __declspec(dllexport)
+#else
+#define WCX_CALL
+#define WCX_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
+
+// Result codes.
+enum : int {
+    E_SUCCESS = 0,
+    E_END_ARCHIVE = 10,
+    E_NO_MEMORY = 11,
+    E_BAD_DATA = 12,
+    E_BAD_ARCHIVE = 13,
+    E_UNKNOWN_FORMAT = 14,
+    E_EOPEN = 15,
+    E_ECREATE = 16,
+    E_ECLOSE = 17,
+    E_EREAD = 18,
+    E_EWRITE = 19,
+    E_SMALL_BUF = 20,
+    E_EABORTED = 21,
+    E_NO_FILES = 22,
+    E_TOO_MANY_FILES = 23,
+    E_NOT_SUPPORTED = 24,
+};
+
+// ProcessFile operations.
+enum : int { PK_SKIP = 0, PK_TEST = 1, PK_EXTRACT = 2 };
+
+// Capability flags.
+enum : int {
+    PK_CAPS_NEW = 1,
+    PK_CAPS_MODIFY = 2,
+    PK_CAPS_MULTIPLE = 4,
+    PK_CAPS_DELETE = 8,
+    PK_CAPS_OPTIONS = 16,
+    PK_CAPS_MEMPACK = 32,
+    PK_CAPS_BY_CONTENT = 64,
+    PK_CAPS_SEARCHTEXT = 128,
+    PK_CAPS_HIDE = 256,
+};
+
+// PackFiles flags.
+enum : int { PK_PACK_MOVE_FILES = 1, PK_PACK_SAVE_PATHS = 2 };
+
+constexpr int kWcxNameSize = 260;
+
+struct tHeaderData {
+    char ArcName[kWcxNameSize];
+    char FileName[kWcxNameSize];
+    std::int32_t Flags;
+    std::int32_t PackSize;
+    std::int32_t UnpSize;
+    std::int32_t HostOS;
+    std::int32_t FileCRC;
+    std::int32_t FileTime;
+    std::int32_t UnpVer;
+    std::int32_t Method;
+    std::int32_t FileAttr;
+    char* CmtBuf;
+    std::int32_t CmtBufSize;
+    std::int32_t CmtSize;
+    std::int32_t CmtState;
+};
+
+struct tOpenArchiveData {
+    char* ArcName;
+    std::int32_t OpenMode;
+    std::int32_t OpenResult;
+    char* CmtBuf;
+    std::int32_t CmtBufSize;
+    std::int32_t CmtSize;
+    std::int32_t CmtState;
+};
+
+using tProcessDataProc = int(WCX_CALL*)(char* FileName, int Size);
+using tChangeVolProc = int(WCX_CALL*)(char* ArcName, int Mode);
+
+// Every host agrees on the offsets up to FileAttr. After it, 64-bit hosts differ
+// (packed against naturally aligned records), so 64-bit builds hand over only the
+// common prefix.
+constexpr std::size_t kHeaderCommonSize = offsetof(tHeaderData, FileAttr) + sizeof(std::int32_t);
+
+static_assert(offsetof(tHeaderData, FileName) == 260);
+static_assert(offsetof(tHeaderData, Flags) == 520);
+static_assert(offsetof(tHeaderData, PackSize) == 524);
+static_assert(offsetof(tHeaderData, UnpSize) == 528);
+static_assert(offsetof(tHeaderData, HostOS) == 532);
+static_assert(offsetof(tHeaderData, FileCRC) == 536);
+static_assert(offsetof(tHeaderData, FileTime) == 540);
+static_assert(offsetof(tHeaderData, UnpVer) == 544);
+static_assert(offsetof(tHeaderData, Method) == 548);
+static_assert(offsetof(tHeaderData, FileAttr) == 552);
+static_assert(kHeaderCommonSize == 556);
+static_assert(offsetof(tOpenArchiveData, OpenMode) == sizeof(char*));
+static_assert(offsetof(tOpenArchiveData, OpenResult) == sizeof(char*) + 4);
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(tHeaderData) == 572);
+static_assert(offsetof(tHeaderData, CmtBuf) == 556);
+static_assert(sizeof(tOpenArchiveData) == 28);
+#endif

@@ -1,0 +1,17 @@
+#include "platform/clock.h"
+
+#include <ctime>
+
+namespace platform {
+
+std::int32_t TickCount() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    auto ms = static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
+}
+
+// The Linux file managers that load packer plug-ins read FileTime as Unix time.
+std::int32_t HostFileTimeNow() { return static_cast<std::int32_t>(::time(nullptr)); }
+
+}  // namespace platform

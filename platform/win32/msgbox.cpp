@@ -1,0 +1,29 @@
+#include "platform/msgbox.h"
+
+#include <windows.h>
+
+namespace platform {
+
+MsgResult SystemMessageBox(const MessageBoxRequest& request) {
+    UINT type = MB_APPLMODAL;
+    switch (request.icon) {
+        case MsgIcon::None: break;
+        case MsgIcon::Warning: type |= MB_ICONWARNING; break;
+        case MsgIcon::Information: type |= MB_ICONINFORMATION; break;
+        case MsgIcon::Question: type |= MB_ICONQUESTION; break;
+        case MsgIcon::Error: type |= MB_ICONERROR; break;
+    }
+    switch (request.buttons) {
+        case MsgButtons::Ok: type |= MB_OK; break;
+        case MsgButtons::YesNo: type |= MB_YESNO; break;
+        case MsgButtons::OkCancel: type |= MB_OKCANCEL; break;
+    }
+    switch (::MessageBoxA(static_cast<HWND>(request.owner), request.text.c_str(), request.caption.c_str(), type)) {
+        case IDYES: return MsgResult::Yes;
+        case IDNO: return MsgResult::No;
+        case IDCANCEL: return MsgResult::Cancel;
+        default: return MsgResult::Ok;
+    }
+}
+
+}  // namespace platform

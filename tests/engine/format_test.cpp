@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <locale>
+
+#include "engine/format.h"
+
+using namespace tunesheaf;
+
+namespace {
+
+struct NumberCase {
+    std::int32_t value;
+    const char* text;
+};
+
+const NumberCase kNumbers[] = {
+    {4123456, "412.3456"}, {4120000, "412"},    {2339, "0.2339"},          {500, "0.05"},
+    {0, "0"},              {-1, "-0.0001"},     {1337, "0.1337"},          {9839, "0.9839"},
+    {10000, "1"},          {123456789, "12345.6789"}, {3000000, "300"}, {4125795, "412.5795"},
+    {2147483647, "214748.3647"}, {-2147483647 - 1, "-214748.3648"},
+};
+
+// A locale whose decimal separator is ",", for the C library and for C++ streams.
+class CommaLocale {
+public:
+    CommaLocale() {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "German_Germany.1252", "German", "deu"}) {
+            if (std::setlocale(LC_ALL, name)) break;
+        }
+        struct Comma : std::numpunct<char> {
+            char do_decimal_point() const override { return ','; }
+        };
+        previous_ = std::locale::global(std::locale(std::locale(), new Comma));
+    }
+    ~CommaLocale() {
+        std::setlocale(LC_ALL, "C");
+        std::locale::global(previous_);
+    }
+    static bool CSeparatorIsComma() { return std::localeconv()->decimal_point[0] == ','; }
+
+private:
+    std::locale previous_;
+};
+
+}  // namespace
+
+TEST(NumberText, EncodesAndDecodesTheFormatExamples) {
+    for (const NumberCase& c : kNumbers) {
+        EXPECT_EQ(EncodeNumber(c.value), c.text) << c.value;
+        EXPECT_EQ(DecodeNumber(c.text), c.value) << c.text;
+    }
+}
+
+TEST(NumberText, IgnoresTheLocaleDecimalSeparator) {
+    CommaLocale comma;
+    ASSERT_TRUE(CommaLocale::CSeparatorIsComma()) << "no locale with a comma separator installed";
+    for (const NumberCase& c : kNumbers) {
+        EXPECT_EQ(EncodeNumber(c.value), c.text) << c.value;
+        EXPECT_EQ(DecodeNumber(c.text), c.value) << c.text;
+    }
+    EXPECT_THROW(DecodeNumber("412,3456"), FormatError);
+}
+
+TEST(NumberText, DecodesByShiftingTheDecimalPoint) {
+    EXPECT_EQ(DecodeNumber("0.00005"), 0);  // 00000.5: a half goes to the even neighbour
+    EXPECT_EQ(DecodeNumber("0.00015"), 2);  // 00001.5
+    EXPECT_EQ(DecodeNumber("0.00025"), 2);  // 00002.5
+    EXPECT_EQ(DecodeNumber("1.23456"), 12346);
+    EXPECT_EQ(DecodeNumber(".5"), 5000);
+    EXPECT_EQ(DecodeNumber("7."), 70000);
+}
+
+TEST(NumberText, RejectsTextThatIsNotANumber) {
+    for (const char* text : {"abc", "1.2.3", "12a", "--1", "1e", "214748.3648", "99999999999", "0x10"}) {
+        EXPECT_THROW(DecodeNumber(text), FormatError) << text;
+    }
+    try {
+        DecodeNumber("abc");
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "'abc0000.0' is not a valid floating point value");
+    }
+}
+
+TEST(IntegerText, AcceptsDecimalAndHexadecimal) {
+    EXPECT_EQ(ParseInteger("2           "), 2);
+    EXPECT_EQ(ParseInteger(" \t-17\r\n"), -17);
+    EXPECT_EQ(ParseInteger("$1F"), 31);
+    EXPECT_EQ(ParseInteger("0x10"), 16);
+    EXPECT_EQ(ParseInteger("0XfF"), 255);
+    EXPECT_EQ(ParseInteger("$FFFFFFFF"), -1);
+    for (const char* text : {"", "abc", "1 2", "--5", "$", "2147483648", "0x"}) {
+        EXPECT_THROW(ParseInteger(text), FormatError) << text;
+    }
+    try {
+        ParseInteger("abc         ");
+        FAIL();
+    } catch (const FormatError& e) {
+        EXPECT_STREQ(e.what(), "'abc         ' is not a valid integer value");
+    }
+}
+
+TEST(SyncSafe, RoundTripsTwentyEightBits) {
+    unsigned char b[4];
+    EncodeSyncSafe(1315, b);
+    EXPECT_EQ(b[0], 0x00);
+    EXPECT_EQ(b[1], 0x00);
+    EXPECT_EQ(b[2], 0x0A);
+    EXPECT_EQ(b[3], 0x23);
+    EXPECT_EQ(DecodeSyncSafe(b), 1315u);
+    EncodeSyncSafe(0xFFFFFFFF, b);  // bits above 28 are dropped
+    EXPECT_EQ(DecodeSyncSafe(b), 0x0FFFFFFFu);
+    const unsigned char high[4] = {0xFF, 0xFF, 0xFF, 0xFF};  // bit 7 of each byte is ignored
+    EXPECT_EQ(DecodeSyncSafe(high), 0x0FFFFFFFu);
+}
+
+TEST(PlainFileName, KeepsPlainNamesAndStripsEverythingElse) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"01 Intro.mp3", "01 Intro.mp3"},
+        {"a[][]b.mp3", "a[][]b.mp3"},
+        {"..\\..\\evil.mp3", "evil.mp3"},
+        {"../../etc/passwd", "passwd"},
+        {"C:\\Windows\\x.dll", "x.dll"},
+        {"C:x.mp3", "x.mp3"},
+        {"..", "_"},
+        {".", "_"},
+        {"", "_"},
+        {"dir/", "_"},
+        {"bad\x01name\n.mp3", "bad_name_.mp3"},
+    };
+    for (const auto& [stored, plain] : cases) EXPECT_EQ(PlainFileName(stored), plain) << stored;
+}
