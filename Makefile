@@ -1,34 +1,34 @@
 # Songcrate: build, test and package for Linux and Windows (32- and 64-bit).
 PRESETS := native sanitize win32 win64
 JOBS ?= $(shell nproc)
+BUILDS := $(addprefix build-,$(PRESETS))
+TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test dist clean $(addprefix build-,$(PRESETS)) $(addprefix test-,$(PRESETS))
+.PHONY: all setup build test dist clean $(BUILDS) $(TESTS)
 
 all: build
 
 setup:
 	@tools/setup
 
-build/%/build.ninja: | setup
-	cmake --preset $* >/dev/null
-
-build-%: build/%/build.ninja
+$(BUILDS): build-%: | setup
+	@[ -f build/$*/build.ninja ] || cmake --preset $* >/dev/null
 	cmake --build build/$* -j $(JOBS)
 
-build: $(addprefix build-,$(PRESETS))
+build: $(BUILDS)
 
-# Windows tests run under Wine inside a virtual X server; one wineserver serves
-# the whole run so that every test program starts quickly.
 test-native test-sanitize: test-%: build-%
 	ctest --test-dir build/$* --output-on-failure -j $(JOBS)
 
+# Windows tests run under Wine inside a virtual X server; one wineserver serves
+# the whole run so that every test program starts quickly.
 test-win32 test-win64: test-%: build-%
-	xvfb-run -a -s "-screen 0 1280x1024x24" tools/with-wineserver $* build/$*/wineprefix \
+	xvfb-run -a -s "-screen 0 1280x1024x24" tools/with-wineserver $* $(CURDIR)/build/$*/wineprefix \
 	  ctest --test-dir build/$* --output-on-failure -j $(JOBS)
 
 test: setup
 	$(MAKE) build
-	$(MAKE) test-native test-sanitize test-win32 test-win64
+	$(MAKE) $(TESTS)
 
 dist: build-native build-win32 build-win64
 	mkdir -p dist/windows dist/linux
