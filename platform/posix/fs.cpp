@@ -1,7 +1,14 @@
 #include "platform/fs.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "platform/file.h"
 
 namespace platform {
 
@@ -10,6 +17,50 @@ bool PathExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0;
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+int DriveType(const std::string& root) { return IsDirectory(root) ? kDriveFixed : kDriveNoRootDir; }
+
+namespace {
+
+// The folder part of a path, "." when it has none.
+std::string FolderOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::int64_t FreeBytesOnDrive(const std::string& path) {
+    const std::string folder = IsDirectory(path) ? path : FolderOf(path);
+    struct statvfs vfs {};
+    if (::statvfs(folder.c_str(), &vfs) != 0) return -1;
+    return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+void ReplaceFileAtomically(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw FileError(FileErrorKind::Create, to,
+                        "Cannot replace \"" + to + "\" by \"" + from + "\". " + std::strerror(errno));
+    // The rename itself lives in the folder: sync it so a crash cannot undo it.
+    int dir = ::open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+std::string TempFolder() {
+    const char* env = std::getenv("TMPDIR");
+    std::string folder = env && *env && IsDirectory(env) ? env : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
 
 }  // namespace platform

@@ -2,12 +2,62 @@
 
 #include <windows.h>
 
+#include <cctype>
+
+#include "platform/file.h"
+#include "platform/win32/error_text.h"
+
 namespace platform {
 
 bool PathExists(const std::string& path) {
     return !path.empty() && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsDirectory(const std::string& path) {
+    if (path.empty()) return false;
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+
+int DriveType(const std::string& root) { return static_cast<int>(::GetDriveTypeA(root.c_str())); }
+
+namespace {
+
+// What GetDiskFreeSpaceEx accepts for a path: the drive's root for a drive
+// letter, else the folder itself or the file's folder, ending in a backslash.
+std::string VolumeQueryPath(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':')
+        return std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) + ":\\";
+    std::string folder = IsDirectory(path) ? path : path.substr(0, path.find_last_of("\\/") + 1);
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    return folder;
+}
+
+}  // namespace
+
+std::int64_t FreeBytesOnDrive(const std::string& path) {
+    const std::string query = VolumeQueryPath(path);
+    ULARGE_INTEGER available{}, total{}, free{};
+    if (!::GetDiskFreeSpaceExA(query.empty() ? nullptr : query.c_str(), &available, &total, &free)) return -1;
+    return static_cast<std::int64_t>(available.QuadPart);
+}
+
+void ReplaceFileAtomically(const std::string& from, const std::string& to) {
+    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        throw FileError(FileErrorKind::Create, to,
+                        "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(::GetLastError()));
+}
+
+std::string TempFolder() {
+    char buffer[MAX_PATH + 1];
+    DWORD n = ::GetTempPathA(sizeof buffer, buffer);
+    if (n == 0 || n >= sizeof buffer)
+        throw FileError(FileErrorKind::Create, "", "Cannot find the temporary folder. " + LastErrorText(::GetLastError()));
+    std::string folder(buffer, n);
+    if (folder.back() != '\\') folder += '\\';
+    return folder;
+}
 
 }  // namespace platform

@@ -1,0 +1,34 @@
+#include "packer/configU.h"
+
+#include "platform/clock.h"
+#include "platform/fs.h"
+#include "platform/module.h"
+#include "platform/profile.h"
+
+namespace packer {
+
+std::string IniFileNameFor(const std::string& executable) {
+#ifdef _WIN32
+    const char* delimiters = ".\\/:";
+#else
+    const char* delimiters = "./";
+#endif
+    std::size_t last = executable.find_last_of(delimiters);
+    std::string base = last != std::string::npos && executable[last] == '.' ? executable.substr(0, last) : executable;
+    return base + ".Ini";
+}
+
+std::string IniFileName = IniFileNameFor(platform::ExecutablePath());
+
+void ReadWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID) {
+    if (!platform::PathExists(iniFile) || platform::IsDirectory(iniFile)) {
+        wrapperName = "Nobody";
+        wrapperID = 9839;
+        return;
+    }
+    wrapperName = platform::ReadProfileString(iniFile, kConfigSection, kWrapperKey, "You");
+    const std::int32_t tick = platform::TickCount();
+    wrapperID = platform::ReadProfileInt(iniFile, kConfigSection, kWrapperIDKey, tick);
+}
+
+}  // namespace packer

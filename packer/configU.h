@@ -1,0 +1,26 @@
+// The packer's configuration file: the wrapper identity, kept in a profile file
+// beside the executable of the process that loaded the library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace packer {
+
+inline constexpr const char* kConfigSection = "Songcrate";
+inline constexpr const char* kWrapperKey = "Wrapper";
+inline constexpr const char* kWrapperIDKey = "WrapperID";
+
+// Set when the library loads: the loading process's executable with the
+// extension ".Ini", so the host's file, not one named after the library.
+extern std::string IniFileName;
+
+// A program path with its extension (if any) replaced by ".Ini".
+std::string IniFileNameFor(const std::string& executable);
+
+// The wrapper identity the writer puts into a tag. Without the file: "Nobody"
+// and 9839, and the file is not created. With it: key "Wrapper" (default "You")
+// and key "WrapperID" (default the tick count taken just before reading it).
+void ReadWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID);
+
+}  // namespace packer

@@ -1,0 +1,21 @@
+#include "platform/module.h"
+
+#include <windows.h>
+
+#include <vector>
+
+namespace platform {
+
+std::string ExecutablePath() {
+    // Paths may exceed MAX_PATH; a full buffer means the name was cut.
+    std::vector<char> buffer(MAX_PATH + 1);
+    for (;;) {
+        DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return std::string();
+        if (n < buffer.size()) return std::string(buffer.data(), n);
+        if (buffer.size() >= 32768) return std::string();
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace platform
