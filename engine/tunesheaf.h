@@ -4,3 +4,4 @@
 #include "engine/format.h"
 #include "engine/progress.h"
 #include "engine/reader.h"
+#include "engine/writer.h"

@@ -5,8 +5,10 @@
 #include <exception>
 #include <new>
 
+#include "engine/writer.h"
 #include "packer/wcxhead.h"
 #include "platform/file.h"
+#include "platform/msgbox.h"
 
 namespace packer {
 
@@ -26,6 +28,10 @@ template <typename Body>
 int Guarded(int fallback, Body&& body) noexcept {
     try {
         return body();
+    } catch (const tunesheaf::WriterError& e) {
+        // The host only knows the code; the reason is ours to tell.
+        platform::ShowMessageBox({nullptr, e.what(), "Error", platform::MsgIcon::Warning});
+        return e.Code();
     } catch (const platform::FileError& e) {
         return CodeForFileError(e);
     } catch (const std::bad_alloc&) {

@@ -5,10 +5,15 @@
 #include <memory>
 
 #include "engine/tunesheaf.h"
+#include "engine/writer.h"
+#include "packer/cfginfofrm.h"
+#include "packer/configU.h"
 #include "packer/export_guard.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/path.h"
 
+using tunesheaf::TTunesheafCreator;
 using tunesheaf::TTunesheafExtractor;
 
 namespace {
@@ -109,3 +114,46 @@ void WCX_CALL SetProcessDataProc(ArchiveHandle, tProcessDataProc pProcessDataPro
 }
 
 int WCX_CALL CanYouHandleThisFile(char* FileName) { return OpenReader(FileName) ? -1 : 0; }
+
+std::vector<std::string> packer::ParseFileList(const char* Text) {
+    std::vector<std::string> list;
+    if (!Text) return list;
+    while (*Text) {
+        list.emplace_back(Text);
+        Text += list.back().size() + 1;
+    }
+    return list;
+}
+
+int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char* AddList, int /*Flags*/) {
+    return packer::Guarded(E_EWRITE, [&]() -> int {
+        if (!PackedFile || !*PackedFile) return E_ECREATE;
+        std::string artist, album;
+        if (!platform::PathExists(PackedFile) &&
+            !packer::ShowAlbumInfoDialog(packer::IniFileName, PackedFile, artist, album))
+            return E_EABORTED;
+        // The host names the files relative to SrcPath: packing them by those names
+        // alone would pick up other files in the process's current folder.
+        std::vector<std::string> list = packer::ParseFileList(AddList);
+        const std::string source = SrcPath ? SrcPath : "";
+        for (std::string& entry : list)
+            if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(source, entry);
+        return TTunesheafCreator(PackedFile).AddFiles(list, artist, album, "", -1);
+    });
+}
+
+int WCX_CALL DeleteFiles(char* PackedFile, char* DeleteList) {
+    return packer::Guarded(E_EWRITE, [&]() -> int {
+        if (!PackedFile) return E_EOPEN;
+        std::vector<std::string> list = packer::ParseFileList(DeleteList);
+        return TTunesheafCreator(PackedFile).RemoveFiles(list);
+    });
+}
+
+void WCX_CALL ConfigurePacker(void* /*Parent*/, void* /*DllInstance*/) {
+    packer::Guarded(0, [] {
+        std::string artist, album;
+        packer::ShowAlbumInfoDialog(packer::IniFileName, "", artist, album);
+        return 0;
+    });
+}

@@ -2,6 +2,9 @@
 // exception and answers with the interface's result code.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "packer/wcxhead.h"
 
 using ArchiveHandle = void*;
@@ -14,3 +17,13 @@ WCX_EXPORT int WCX_CALL GetPackerCaps();
 WCX_EXPORT void WCX_CALL SetChangeVolProc(ArchiveHandle hArcData, tChangeVolProc pChangeVolProc1);
 WCX_EXPORT void WCX_CALL SetProcessDataProc(ArchiveHandle hArcData, tProcessDataProc pProcessDataProc);
 WCX_EXPORT int WCX_CALL CanYouHandleThisFile(char* FileName);
+WCX_EXPORT int WCX_CALL PackFiles(char* PackedFile, char* SubPath, char* SrcPath, char* AddList, int Flags);
+WCX_EXPORT int WCX_CALL DeleteFiles(char* PackedFile, char* DeleteList);
+WCX_EXPORT void WCX_CALL ConfigurePacker(void* Parent, void* DllInstance);
+
+namespace packer {
+
+// The host's list: NUL-terminated entries ended by an empty one.
+std::vector<std::string> ParseFileList(const char* Text);
+
+}  // namespace packer

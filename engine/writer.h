@@ -1,0 +1,65 @@
+// Writing album archives: a new archive from song files, or an existing one rebuilt
+// with songs added or removed. An existing archive is never edited in place: the
+// new one is written to a temporary file that takes its place in one step.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace tunesheaf {
+
+class TTunesheafExtractor;
+
+// An operation the writer refuses or cannot finish, with a message for the user
+// and the result code for the host. Nothing of an existing archive has changed.
+class WriterError : public std::runtime_error {
+public:
+    WriterError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    int Code() const { return code_; }
+
+private:
+    int code_;
+};
+
+class TTunesheafCreator {
+public:
+    explicit TTunesheafCreator(std::string archiveName);
+
+    // Files holds the song files' paths. Returns 0, E_BAD_ARCHIVE, E_EABORTED or
+    // E_NOT_SUPPORTED; throws platform::FileError or WriterError on failures.
+    // Files is rewritten into the work list when an existing archive is involved.
+    std::int32_t AddFiles(std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
+                          std::string Wrapper, std::int32_t WrapperID);
+    // Names holds the names of songs to drop. Returns 0, E_BAD_ARCHIVE or E_EABORTED.
+    std::int32_t RemoveFiles(std::vector<std::string>& Names);
+
+    void ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size);
+
+    platform::File Stream;
+    std::string ArchiveName;
+    bool Cancelled = false;
+
+private:
+    struct Entry;  // one song of the archive being written
+
+    std::int32_t Write(TTunesheafExtractor* old, const std::vector<std::string>& work, const std::string& artist,
+                       const std::string& album, std::string wrapper, std::int32_t wrapperId);
+    std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<std::string>& work);
+    void CopySongData(const Entry& entry, TTunesheafExtractor* old);
+    bool PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list, bool deleting);
+    std::string GetTempArchiveName();
+    void FinishArchive(const std::string& tempName);
+};
+
+// The 1315-byte tag body; throws WriterError when the texts do not fit it.
+std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
+                     std::int32_t WrapperID);
+
+// The file-name part of a path, after its last "\", "/" or ":".
+std::string FileNamePart(const std::string& path);
+
+}  // namespace tunesheaf

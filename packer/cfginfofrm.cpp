@@ -1,0 +1,43 @@
+#include "packer/cfginfofrm.h"
+
+#include <utility>
+
+#include "engine/writer.h"
+
+namespace packer {
+
+namespace {
+
+// Where no dialog can be shown, the archive's name is the only source of artist
+// and album: what the dialog would pre-fill, confirmed as it stands.
+bool NameOnlyDialog(const std::string&, const std::string& archiveName, std::string& artist, std::string& album) {
+    return ArtistAndAlbumFromName(archiveName, artist, album);
+}
+
+AlbumInfoDialog& Current() {
+    static AlbumInfoDialog dialog;
+    return dialog;
+}
+
+}  // namespace
+
+bool ArtistAndAlbumFromName(const std::string& ArchiveName, std::string& Artist, std::string& Album) {
+    std::string base = tunesheaf::FileNamePart(ArchiveName);
+    const std::size_t dot = base.rfind('.');
+    if (dot != std::string::npos) base.erase(dot);
+    const std::size_t split = base.find(" - ");
+    if (split == std::string::npos) return false;
+    Artist = base.substr(0, split);
+    Album = base.substr(split + 3);
+    return true;
+}
+
+bool ShowAlbumInfoDialog(const std::string& IniFile, const std::string& ArchiveName, std::string& Artist,
+                         std::string& Album) {
+    return Current() ? Current()(IniFile, ArchiveName, Artist, Album)
+                     : NameOnlyDialog(IniFile, ArchiveName, Artist, Album);
+}
+
+AlbumInfoDialog SetAlbumInfoDialog(AlbumInfoDialog dialog) { return std::exchange(Current(), std::move(dialog)); }
+
+}  // namespace packer

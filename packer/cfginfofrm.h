@@ -1,0 +1,26 @@
+// The album-information dialog as the packer exports reach it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace packer {
+
+// Asks for artist and album of the new archive ArchiveName (empty: only the wrapper
+// identity is configured) and keeps the wrapper identity in IniFile. True on OK,
+// with Artist and Album set; false when the user cancelled.
+bool ShowAlbumInfoDialog(const std::string& IniFile, const std::string& ArchiveName, std::string& Artist,
+                         std::string& Album);
+
+using AlbumInfoDialog = std::function<bool(const std::string& IniFile, const std::string& ArchiveName,
+                                           std::string& Artist, std::string& Album)>;
+
+// Replaces the dialog (tests; systems without windows); an empty one restores the
+// default. Returns the one that was in place.
+AlbumInfoDialog SetAlbumInfoDialog(AlbumInfoDialog dialog);
+
+// Artist and album as the dialog pre-fills them from the archive's name: its base
+// name split at the first " - ". False when the name does not split.
+bool ArtistAndAlbumFromName(const std::string& ArchiveName, std::string& Artist, std::string& Album);
+
+}  // namespace packer

@@ -1,0 +1,14 @@
+// Path syntax of the system the code runs on.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// True for "C:\x", "\\server\x" and "\x" on Windows, "/x" on POSIX.
+bool IsAbsolutePath(const std::string& path);
+
+// folder and name joined with one separator; name alone when folder is empty.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace platform

@@ -1,0 +1,7 @@
+#include "platform/messages.h"
+
+namespace platform {
+
+void ProcessPendingMessages() {}
+
+}  // namespace platform
