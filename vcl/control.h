@@ -1,0 +1,180 @@
+// Controls: one window handle each, created on demand and re-creatable, with the
+// bounds, enabled and visible state kept while no window exists.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vcl/component.h"
+
+namespace vcl {
+
+// A colour: an RGB value, or a system colour index with the top bit set.
+using Color = DWORD;
+constexpr Color SystemColor(int index) { return 0x80000000u | static_cast<DWORD>(index); }
+constexpr Color clWindowText = SystemColor(COLOR_WINDOWTEXT);
+constexpr Color clGrayText = SystemColor(COLOR_GRAYTEXT);
+constexpr Color clBtnFace = SystemColor(COLOR_BTNFACE);
+constexpr Color clWindow = SystemColor(COLOR_WINDOW);
+COLORREF ColorToRGB(Color color);
+
+// Cursor ids of the application's cursor table; 0 is the window class's own.
+constexpr int crDefault = 0;
+void RegisterCursor(int id, HCURSOR cursor);  // the first registration of an id wins
+HCURSOR CursorOf(int id);
+
+class Font {
+public:
+    Font();
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+
+    Color color() const { return color_; }
+    void SetColor(Color color) { color_ = color; }
+    bool Underline() const { return log_.lfUnderline != 0; }
+    void SetUnderline(bool on);
+    HFONT Handle();  // valid until the next change
+
+private:
+    LOGFONTA log_{};
+    Color color_ = clWindowText;
+    HFONT handle_ = nullptr;
+};
+
+struct CreateParams {
+    std::string class_name;
+    DWORD style = 0;
+    DWORD ex_style = 0;
+};
+
+class Control : public Component {
+public:
+    explicit Control(Component* owner);
+    ~Control() override;
+
+    HWND Handle();  // creates the window (and its parent's) when needed
+    bool HandleAllocated() const { return wnd_ != nullptr; }
+    void DestroyHandle();
+    void RecreateWnd();
+    static Control* FromHandle(HWND wnd);
+
+    Control* Parent() const { return parent_; }
+    virtual void SetParent(Control* parent);
+    HWND ParentWindow() const { return parent_wnd_; }
+    void SetParentWindow(HWND wnd);  // a window this library does not wrap
+    const std::vector<Control*>& Controls() const { return controls_; }
+
+    int Left() const { return left_; }
+    int Top() const { return top_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    virtual void SetBounds(int left, int top, int width, int height);
+    int ClientWidth();
+    int ClientHeight();
+
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    std::string Text() const;
+    void SetText(const std::string& text);
+    bool TabStop() const { return tab_stop_; }
+    void SetTabStop(bool on);
+    int Cursor() const { return cursor_; }
+    void SetCursor(int id) { cursor_ = id; }
+    Font& GetFont() { return font_; }
+    void FontChanged();
+
+    bool Focused() const;
+    bool CanFocus() const;
+    void SetFocus();
+    void Invalidate();
+    LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
+
+    std::function<void(Control*)> OnClick;
+
+protected:
+    virtual void CreateParams(vcl::CreateParams& params);
+    virtual void CreateWnd();   // the window is made here; overrides add set-up after it
+    virtual void DestroyWnd();  // the window goes here; overrides add clean-up after it
+    virtual LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam);
+    LRESULT DefaultHandler(UINT msg, WPARAM wparam, LPARAM lparam);
+
+    virtual void Resize() {}
+    virtual void DoEnter() {}  // after the window took the focus
+    virtual void DoExit() {}   // after the window lost the focus
+    virtual void Click();
+    virtual void Command(WORD) {}           // a notification the parent passed back
+    virtual HBRUSH CtlColor(HDC) { return nullptr; }
+
+private:
+    static LRESULT CALLBACK StdWndProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
+    void CreateHandle();
+    void HandleGone();
+    void ReadBounds();
+    HWND ParentHandle();
+
+    HWND wnd_ = nullptr;
+    WNDPROC default_proc_ = nullptr;
+    Control* parent_ = nullptr;
+    HWND parent_wnd_ = nullptr;
+    std::vector<Control*> controls_;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool enabled_ = true, visible_ = true, tab_stop_ = false;
+    int cursor_ = crDefault;
+    std::string text_;
+    Font font_;
+};
+
+// One-line edit.
+class Edit : public Control {
+public:
+    explicit Edit(Component* owner);
+    bool ReadOnly() const { return read_only_; }
+    void SetReadOnly(bool on);
+    bool AutoSelect() const { return auto_select_; }
+    void SetAutoSelect(bool on) { auto_select_ = on; }
+    void SelectAll();
+    std::function<void(Control*)> OnChange;
+
+protected:
+    void CreateParams(vcl::CreateParams& params) override;
+    void CreateWnd() override;
+    void Command(WORD code) override;
+    void DoEnter() override;
+
+private:
+    bool read_only_ = false;
+    bool auto_select_ = true;
+};
+
+// Static text that sizes itself to its text unless told otherwise.
+class Label : public Control {
+public:
+    explicit Label(Component* owner);
+    bool AutoSize() const { return auto_size_; }
+    void SetAutoSize(bool on);
+    void SetCaption(const std::string& text);
+    Control* FocusControl() const { return focus_control_; }
+    void SetFocusControl(Control* control) { focus_control_ = control; }
+    void AdjustSize();
+
+protected:
+    void CreateParams(vcl::CreateParams& params) override;
+    void Command(WORD code) override;
+    HBRUSH CtlColor(HDC dc) override;
+    void Notification(Component* component, Operation operation) override;
+
+private:
+    bool auto_size_ = true;
+    Control* focus_control_ = nullptr;
+};
+
+// The window class of windows this library paints itself.
+const char* OwnWindowClass();
+
+}  // namespace vcl

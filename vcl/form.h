@@ -1,0 +1,109 @@
+// Forms (top-level, or child of a window this library does not wrap), timers, the
+// message pump, and building a form from a description written in code.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "vcl/control.h"
+
+namespace vcl {
+
+enum ModalResult { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
+enum class CloseAction { None, Hide, Free };
+
+class Form : public Control {
+public:
+    explicit Form(Component* owner);
+    ~Form() override;
+
+    // Runs a modal loop until ModalResult becomes non-zero and CloseQuery agrees.
+    int ShowModal();
+    int GetModalResult() const { return modal_result_; }
+    void SetModalResult(int result) { modal_result_ = result; }
+    void Show();
+    void Close();
+    // Destroys the form once the messages already queued for it are handled.
+    void Release();
+    virtual bool CloseQuery();
+
+    // Runs OnCreate; FormLoader::Finish calls it after the description is read.
+    void DoCreate();
+
+    std::function<void(Form*)> OnCreate;
+    std::function<void(Form*)> OnDestroy;
+    std::function<void(Form*, bool& can_close)> OnCloseQuery;
+    std::function<void(Form*, CloseAction& action)> OnClose;
+
+protected:
+    void CreateParams(vcl::CreateParams& params) override;
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
+
+private:
+    int modal_result_ = mrNone;
+    bool modal_ = false;
+};
+
+// A window timer; OnTimer runs from whichever message loop is pumping.
+class Timer : public Component {
+public:
+    explicit Timer(Component* owner);
+    ~Timer() override;
+    UINT Interval() const { return interval_; }
+    void SetInterval(UINT ms);
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    std::function<void(Timer*)> OnTimer;
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD);
+    void Update();
+
+    UINT interval_ = 1000;
+    bool enabled_ = true;
+    UINT_PTR id_ = 0;
+};
+
+// Handles every message waiting in the thread's queue, then returns.
+void ProcessMessages();
+
+// Reads a form description written in code. Components are created in order, with
+// the form as owner, and flagged as loading while their properties are set.
+// Finish() then resolves references, calls Loaded() on every component in creation
+// order, and finally runs the form's creation handler.
+class FormLoader {
+public:
+    explicit FormLoader(Form& form);
+
+    template <class T, class Setup>
+    T* Add(const std::string& name, Setup&& setup) {
+        T* component = new T(&form_);
+        component->SetName(name);
+        component->BeginLoading();
+        setup(*component);
+        read_.push_back(component);
+        return component;
+    }
+
+    // A component nested in `parent`'s entry: read like the others, then handed
+    // to its parent through the description path.
+    template <class T, class Setup>
+    T* AddNested(Component* parent, const std::string& name, Setup&& setup) {
+        T* component = Add<T>(name, std::forward<Setup>(setup));
+        component->ReadParent(parent);
+        return component;
+    }
+
+    // A reference to another component, resolved once everything is read.
+    void Reference(std::function<void()> fixup) { fixups_.push_back(std::move(fixup)); }
+
+    void Finish();
+
+private:
+    Form& form_;
+    std::vector<Component*> read_;
+    std::vector<std::function<void()>> fixups_;
+};
+
+}  // namespace vcl
