@@ -1,0 +1,93 @@
+// Drive and folder queries, and the atomic replace the archive writer relies on.
+#include "platform/fs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/file.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+class FsTest : public ::testing::Test {
+protected:
+    fixtures::TempDir dir;
+};
+
+TEST_F(FsTest, IsDirectoryTellsFoldersFromFilesAndMissingPaths) {
+    fixtures::WriteFile(dir / "song.mp3", "x");
+    EXPECT_TRUE(platform::IsDirectory(dir.Path().string()));
+    EXPECT_FALSE(platform::IsDirectory(dir / "song.mp3"));
+    EXPECT_FALSE(platform::IsDirectory(dir / "missing"));
+    EXPECT_FALSE(platform::IsDirectory(""));
+}
+
+TEST_F(FsTest, TempFolderIsAnExistingFolderEndingInASeparator) {
+    const std::string folder = platform::TempFolder();
+    ASSERT_FALSE(folder.empty());
+#ifdef _WIN32
+    EXPECT_EQ(folder.back(), '\\');
+#else
+    EXPECT_EQ(folder.back(), '/');
+#endif
+    EXPECT_TRUE(platform::IsDirectory(folder));
+}
+
+TEST_F(FsTest, TheScratchFoldersDriveIsFixedAndAMissingOneHasNoRoot) {
+#ifdef _WIN32
+    const std::string root = dir.Path().string().substr(0, 3);  // "C:\"
+    EXPECT_EQ(platform::DriveType(root), platform::kDriveFixed) << root;
+    EXPECT_EQ(platform::DriveType("Q:\\"), platform::kDriveNoRootDir);
+#else
+    EXPECT_EQ(platform::DriveType(dir.Path().string()), platform::kDriveFixed);
+    EXPECT_EQ(platform::DriveType(dir / "missing"), platform::kDriveNoRootDir);
+#endif
+}
+
+TEST_F(FsTest, FreeBytesAgreeWithTheSystemForAFileAndItsFolder) {
+    const std::string file = dir / "archive.mp3";
+    fixtures::WriteFile(file, "x");
+    const auto expected = static_cast<std::int64_t>(std::filesystem::space(dir.Path()).available);
+    const std::int64_t slack = std::int64_t{256} << 20;  // others write to the same disk meanwhile
+    for (const std::string& path : {file, dir.Path().string(), dir / "not yet there.mp3"}) {
+        const std::int64_t free = platform::FreeBytesOnDrive(path);
+        EXPECT_GT(free, 0) << path;
+        EXPECT_LT(std::llabs(free - expected), slack) << path;
+    }
+#ifdef _WIN32
+    EXPECT_EQ(platform::FreeBytesOnDrive("Q:\\song.mp3"), -1);
+#else
+    EXPECT_EQ(platform::FreeBytesOnDrive(dir / "missing/archive.mp3"), -1);
+#endif
+}
+
+TEST_F(FsTest, ReplaceFileAtomicallyPutsTheNewFileInPlace) {
+    const std::string archive = dir / "album.mp3", rebuilt = dir / "album.$$$";
+    fixtures::WriteFile(archive, "old album");
+    fixtures::WriteFile(rebuilt, "new album");
+    platform::ReplaceFileAtomically(rebuilt, archive);
+    EXPECT_EQ(fixtures::ReadFile(archive), "new album");
+    EXPECT_FALSE(platform::PathExists(rebuilt));
+
+    // Without an old file the new one simply takes the name.
+    fixtures::WriteFile(rebuilt, "first album");
+    platform::ReplaceFileAtomically(rebuilt, dir / "other.mp3");
+    EXPECT_EQ(fixtures::ReadFile(dir / "other.mp3"), "first album");
+}
+
+TEST_F(FsTest, AFailedReplaceThrowsAndLeavesTheArchiveAlone) {
+    const std::string archive = dir / "album.mp3";
+    fixtures::WriteFile(archive, "old album");
+    try {
+        platform::ReplaceFileAtomically(dir / "missing.$$$", archive);
+        FAIL() << "no error";
+    } catch (const platform::FileError& e) {
+        EXPECT_EQ(e.Kind(), platform::FileErrorKind::Create);
+        EXPECT_EQ(e.Path(), archive);
+    }
+    EXPECT_EQ(fixtures::ReadFile(archive), "old album");
+}
+
+}  // namespace
