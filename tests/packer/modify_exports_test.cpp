@@ -1,0 +1,227 @@
+// The packer's modifying exports, called through the loaded module as the file
+// manager calls them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/reader.h"
+#include "packer/wcxhead.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/module.h"
+
+using fixtures::TempDir;
+namespace fs = fixtures::fs;
+
+namespace {
+
+using PackFilesFn = int(WCX_CALL*)(char*, char*, char*, char*, int);
+using DeleteFilesFn = int(WCX_CALL*)(char*, char*);
+using ConfigurePackerFn = void(WCX_CALL*)(void*, void*);
+using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
+
+std::vector<std::string> g_calls;
+int g_cancelAt = -1;
+
+int WCX_CALL Progress(char* text, int size) {
+    g_calls.push_back(std::string(text) + " " + std::to_string(size));
+    return static_cast<int>(g_calls.size()) == g_cancelAt ? 0 : 1;
+}
+
+// The host's list form: every entry NUL-terminated, then one more NUL.
+std::string HostList(const std::vector<std::string>& entries) {
+    std::string list;
+    for (const std::string& e : entries) list += e + '\0';
+    return list + '\0';
+}
+
+#ifdef _WIN32
+const char kSep = '\\';
+#else
+const char kSep = '/';
+#endif
+
+class ModifyExports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_calls.clear();
+        g_cancelAt = -1;
+        SetProcessDataProc(nullptr, Progress);
+        fs::remove(fixtures::HostIniFile());
+        fs::create_directories(dir_.Path() / "src");
+    }
+    void TearDown() override {
+        SetProcessDataProc(nullptr, nullptr);
+        fs::remove(fixtures::HostIniFile());
+    }
+
+    std::string Src() const { return dir_ / "src" + std::string(1, kSep); }
+
+    void Song(const std::string& name, const std::string& data) { fixtures::WriteFile(Src() + name, data); }
+
+    int Pack(const std::string& archive, const std::vector<std::string>& entries) {
+        std::string packed = archive, src = Src(), list = HostList(entries), sub;
+        return PackFiles(&packed[0], nullptr, &src[0], &list[0], 0);
+    }
+
+    int Delete(const std::string& archive, const std::vector<std::string>& names) {
+        std::string packed = archive, list = HostList(names);
+        return DeleteFiles(&packed[0], &list[0]);
+    }
+
+    static tunesheaf::TTunesheafExtractor Read(const std::string& archive) {
+        tunesheaf::TTunesheafExtractor reader(archive);
+        EXPECT_TRUE(reader.ReadArchive(false)) << archive;
+        return reader;
+    }
+
+    static std::vector<std::string> Names(const tunesheaf::TTunesheafExtractor& reader) {
+        std::vector<std::string> names;
+        for (const auto& s : reader.Songs) names.push_back(s.Name);
+        return names;
+    }
+
+    fixtures::Module module_;
+    PackFilesFn PackFiles = module_.Get<PackFilesFn>("PackFiles");
+    DeleteFilesFn DeleteFiles = module_.Get<DeleteFilesFn>("DeleteFiles");
+    ConfigurePackerFn ConfigurePacker = module_.Get<ConfigurePackerFn>("ConfigurePacker");
+    SetProcessDataProcFn SetProcessDataProc = module_.Get<SetProcessDataProcFn>("SetProcessDataProc");
+    TempDir dir_;
+};
+
+}  // namespace
+
+TEST_F(ModifyExports, PacksANewArchiveFromTheFilesTheUserSelected) {
+    Song("01 One.mp3", fixtures::SongBytes(40000, 1));
+    Song("b", "x");
+    // A file of the same name in the process's current folder must not be packed.
+    TempDir elsewhere;
+    fixtures::WriteFile(elsewhere / "01 One.mp3", "decoy");
+    const fs::path previous = fs::current_path();
+    fs::current_path(elsewhere.Path());
+    const std::string archive = dir_ / "Some Band - Their Album.mp3";
+    const int rc = Pack(archive, {"01 One.mp3", "b"});
+    fs::current_path(previous);
+    ASSERT_EQ(rc, 0);
+
+    auto reader = Read(archive);
+    EXPECT_EQ(reader.Artist, "Some Band");
+    EXPECT_EQ(reader.Album, "Their Album");
+    EXPECT_EQ(reader.Wrapper, "Nobody");  // no configuration file beside the host
+    EXPECT_EQ(reader.WrapperID, 9839);
+    EXPECT_EQ(Names(reader), (std::vector<std::string>{"01 One.mp3", "b"}));
+    EXPECT_EQ(reader.Songs[0].Size, 40000);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
+}
+
+TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
+    fixtures::WriteFile(fixtures::HostIniFile(), "[songcrate]\r\nwrapper=Ann\r\nWRAPPERID=$FF\r\n");
+    Song("a.mp3", "a");
+    const std::string archive = dir_ / "A - B.mp3";
+    ASSERT_EQ(Pack(archive, {"a.mp3"}), 0);
+    auto reader = Read(archive);
+    EXPECT_EQ(reader.Wrapper, "Ann");
+    EXPECT_EQ(reader.WrapperID, 255);
+}
+
+TEST_F(ModifyExports, CancelledDialogCreatesNothing) {
+    Song("a.mp3", "a");
+    // A name without " - " gives the dialog nothing to confirm.
+    EXPECT_EQ(Pack(dir_ / "NoSplit.mp3", {"a.mp3"}), E_EABORTED);
+    EXPECT_FALSE(fs::exists(dir_ / "NoSplit.mp3"));
+}
+
+TEST_F(ModifyExports, AddsToAnExistingArchiveAndReplacesSameNamedSongs) {
+    fixtures::Album album;
+    album.songs = {{"a.mp3", "AAA"}, {"NEW.MP3", "old"}};
+    const std::string archive = dir_ / "plain.mp3";  // no " - ": no dialog is needed
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+    Song("new.mp3", "fresh");
+    ASSERT_EQ(Pack(archive, {"new.mp3"}), 0);
+    auto reader = Read(archive);
+    EXPECT_EQ(reader.Album, "Blue Hours");
+    EXPECT_EQ(reader.Artist, "Night Trio");
+    EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "new.mp3"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Copying: a.mp3 0", "Adding: new.mp3 5"}));
+}
+
+TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
+    fixtures::Album album;
+    album.songs = {{"a.mp3", "AAA"}, {"b.mp3", "BB"}, {"c.mp3", "C"}};
+    const std::string archive = dir_ / "plain.mp3";
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+    ASSERT_EQ(Delete(archive, {"b.mp3"}), 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
+    {
+        auto reader = Read(archive);
+        EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "c.mp3"}));
+        EXPECT_EQ(reader.Songs[1].Offset, 1337 + 2 * 501 + 3);
+    }
+    ASSERT_EQ(Delete(archive, {"A.MP3", "c.mp3"}), 0);
+    EXPECT_EQ(fs::file_size(archive), 1337u);
+    EXPECT_TRUE(Read(archive).Songs.empty());
+}
+
+TEST_F(ModifyExports, CancelAnywhereLeavesTheArchiveAsItWas) {
+    fixtures::Album album;
+    album.songs = {{"a.mp3", fixtures::SongBytes(70000, 1)}, {"b.mp3", fixtures::SongBytes(70000, 2)}};
+    const std::string archive = dir_ / "plain.mp3";
+    const std::string original = fixtures::BuildArchive(album);
+    Song("c.mp3", fixtures::SongBytes(70000, 3));
+    for (int at : {1, 2, 3, 4, 5}) {
+        fixtures::WriteFile(archive, original);
+        g_calls.clear();
+        g_cancelAt = at;
+        EXPECT_EQ(Pack(archive, {"c.mp3"}), E_EABORTED) << at;
+        EXPECT_TRUE(fixtures::ReadFile(archive) == original) << at;
+        if (at <= 2) {
+            g_calls.clear();
+            EXPECT_EQ(Delete(archive, {"a.mp3"}), E_EABORTED) << at;
+            EXPECT_TRUE(fixtures::ReadFile(archive) == original) << at;
+        }
+        if (at <= 3) {  // a new archive of c.mp3 reports three chunks
+            g_calls.clear();
+            EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"c.mp3"}), E_EABORTED) << at;
+            EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3")) << at;
+        }
+    }
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir_.Path())) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"plain.mp3", "src"}));
+}
+
+TEST_F(ModifyExports, RefusesFoldersAndForeignFiles) {
+    fs::create_directories(dir_.Path() / "src" / "sub");
+    Song("a.mp3", "a");
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"a.mp3", std::string("sub") + kSep}), E_NOT_SUPPORTED);
+    EXPECT_EQ(boxes.Stop(), std::vector<std::string>{"Error: Adding directories to an archive is not supported!"});
+    EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3"));
+
+    const std::string foreign = dir_ / "foreign.mp3";
+    fixtures::WriteFile(foreign, "ID3\x03 ordinary song");
+    EXPECT_EQ(Pack(foreign, {"a.mp3"}), E_BAD_ARCHIVE);
+    EXPECT_EQ(Delete(foreign, {"a.mp3"}), E_BAD_ARCHIVE);
+    EXPECT_EQ(fixtures::ReadFile(foreign), "ID3\x03 ordinary song");
+    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"missing.mp3"}), E_EOPEN);
+    EXPECT_EQ(Delete(dir_ / "missing.mp3", {"a.mp3"}), E_EOPEN);
+}
+
+TEST_F(ModifyExports, RefusesTextsTheTagCannotHoldWithAClearMessage) {
+    fixtures::WriteFile(fixtures::HostIniFile(), "[Songcrate]\nWrapper=" + std::string(1500, 'w') + "\nWrapperID=1\n");
+    Song("a.mp3", "a");
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"a.mp3"}), E_NOT_SUPPORTED);
+    const std::vector<std::string> shown = boxes.Stop();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Error: The album title, the artist and the wrapper name are too long"), std::string::npos)
+        << shown[0];
+    EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3"));
+}
+
+TEST_F(ModifyExports, ConfigureWithoutADialogChangesNothing) {
+    ConfigurePacker(nullptr, nullptr);
+    EXPECT_FALSE(fs::exists(fixtures::HostIniFile()));
+}
