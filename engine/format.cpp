@@ -1,9 +1,9 @@
 #include "engine/format.h"
 
-#include <cerrno>
+#include "platform/profile.h"
+
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace tunesheaf {
 
@@ -77,24 +77,8 @@ std::int32_t DecodeNumber(const std::string& text) {
 }
 
 std::int32_t ParseInteger(const std::string& text) {
-    std::string s = TrimBlanks(text);
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    int base = 10;
-    if (i < s.size() && s[i] == '$') base = 16, ++i;
-    else if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) base = 16, i += 2;
-    std::int64_t value = 0;
-    auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), value, base);
-    bool ok = i < s.size() && s[i] != '-' && ec == std::errc() && end == s.data() + s.size();
-    if (ok) {
-        if (negative) value = -value;
-        // Hexadecimal text may spell the bit pattern of a negative number.
-        if (base == 16 && !negative && value > INT32_MAX && value <= UINT32_MAX) value -= (std::int64_t{1} << 32);
-        ok = value >= INT32_MIN && value <= INT32_MAX;
-    }
-    if (!ok) throw FormatError("'" + text + "' is not a valid integer value");
-    return static_cast<std::int32_t>(value);
+    if (const auto value = platform::ParseProfileInteger(text)) return *value;
+    throw FormatError("'" + text + "' is not a valid integer value");
 }
 
 std::uint32_t DecodeSyncSafe(const unsigned char b[4]) {

@@ -1,4 +1,5 @@
 #include "platform/fs.h"
+#include "platform/volume.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,6 +62,14 @@ std::string TempFolder() {
     std::string folder = env && *env && IsDirectory(env) ? env : "/tmp";
     if (folder.back() != '/') folder += '/';
     return folder;
+}
+
+// POSIX has no drives: the folder is what the drive queries ask about.
+std::string VolumeRoot(const std::string& path) { return FolderOf(path); }
+
+bool SameVolume(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(FolderOf(a).c_str(), &sa) == 0 && ::stat(FolderOf(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 }  // namespace platform

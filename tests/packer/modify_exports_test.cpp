@@ -8,6 +8,7 @@
 #include "engine/reader.h"
 #include "packer/wcxhead.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/progress.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/module.h"
 
@@ -21,13 +22,9 @@ using DeleteFilesFn = int(WCX_CALL*)(char*, char*);
 using ConfigurePackerFn = void(WCX_CALL*)(void*, void*);
 using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
 
-std::vector<std::string> g_calls;
-int g_cancelAt = -1;
-
-int WCX_CALL Progress(char* text, int size) {
-    g_calls.push_back(std::string(text) + " " + std::to_string(size));
-    return static_cast<int>(g_calls.size()) == g_cancelAt ? 0 : 1;
-}
+using fixtures::g_calls;
+using fixtures::g_cancelAt;
+using fixtures::ProgressLines;
 
 // The host's list form: every entry NUL-terminated, then one more NUL.
 std::string HostList(const std::vector<std::string>& entries) {
@@ -45,9 +42,8 @@ const char kSep = '/';
 class ModifyExports : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_calls.clear();
-        g_cancelAt = -1;
-        SetProcessDataProc(nullptr, Progress);
+        fixtures::ResetProgress();
+        SetProcessDataProc(nullptr, fixtures::RecordProgress);
         fs::remove(fixtures::HostIniFile());
         fs::create_directories(dir_.Path() / "src");
     }
@@ -112,7 +108,7 @@ TEST_F(ModifyExports, PacksANewArchiveFromTheFilesTheUserSelected) {
     EXPECT_EQ(reader.WrapperID, 9839);
     EXPECT_EQ(Names(reader), (std::vector<std::string>{"01 One.mp3", "b"}));
     EXPECT_EQ(reader.Songs[0].Size, 40000);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
+    EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
 }
 
 TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
@@ -143,7 +139,7 @@ TEST_F(ModifyExports, AddsToAnExistingArchiveAndReplacesSameNamedSongs) {
     EXPECT_EQ(reader.Album, "Blue Hours");
     EXPECT_EQ(reader.Artist, "Night Trio");
     EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "new.mp3"}));
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Copying: a.mp3 0", "Adding: new.mp3 5"}));
+    EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Copying: a.mp3 0", "Adding: new.mp3 5"}));
 }
 
 TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
@@ -152,7 +148,7 @@ TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
     const std::string archive = dir_ / "plain.mp3";
     fixtures::WriteFile(archive, fixtures::BuildArchive(album));
     ASSERT_EQ(Delete(archive, {"b.mp3"}), 0);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
+    EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
     {
         auto reader = Read(archive);
         EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "c.mp3"}));

@@ -8,6 +8,7 @@
 
 #include "packer/wcxhead.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/progress.h"
 #include "tests/support/module.h"
 
 using fixtures::TempDir;
@@ -23,24 +24,14 @@ using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
 using SetChangeVolProcFn = void(WCX_CALL*)(void*, tChangeVolProc);
 using CanYouHandleThisFileFn = int(WCX_CALL*)(char*);
 
-struct Call {
-    std::string text;
-    int size;
-};
-std::vector<Call> g_calls;
-int g_cancelAfter = -1;
-
-int WCX_CALL Progress(char* text, int size) {
-    g_calls.push_back({text, size});
-    return static_cast<int>(g_calls.size()) == g_cancelAfter ? 0 : 1;
-}
+using fixtures::g_calls;
+using fixtures::g_cancelAt;
 
 class ReadExports : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_calls.clear();
-        g_cancelAfter = -1;
-        SetProcessDataProc(nullptr, Progress);
+        fixtures::ResetProgress();
+        SetProcessDataProc(nullptr, fixtures::RecordProgress);
     }
     void TearDown() override { SetProcessDataProc(nullptr, nullptr); }
 
@@ -133,7 +124,7 @@ TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
 
     // Two chunks for the first song, none for the empty one, three for the last.
     std::vector<int> sizes;
-    for (const Call& c : g_calls) sizes.push_back(c.size);
+    for (const fixtures::ProgressCall& c : g_calls) sizes.push_back(c.size);
     EXPECT_EQ(sizes, (std::vector<int>{32768, 7232, 32768, 32768, 4464}));
 }
 
@@ -184,7 +175,7 @@ TEST_F(ReadExports, CallbackAnsweringZeroAborts) {
     void* handle = Open(archive, &result);
     tHeaderData header;
     ASSERT_EQ(ReadHeader(handle, &header), 0);
-    g_cancelAfter = 1;
+    g_cancelAt = 1;
     std::string target = dir_ / "x.mp3";
     std::vector<char> name(target.begin(), target.end());
     name.push_back('\0');
