@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILDS := $(addprefix build-,$(PRESETS))
 TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test dist clean $(BUILDS) $(TESTS)
+.PHONY: all setup build test dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
 
 all: build
 
@@ -26,9 +26,21 @@ test-win32 test-win64: test-%: build-%
 	xvfb-run -a -s "-screen 0 1280x1024x24" tools/with-wineserver $* $(CURDIR)/build/$*/wineprefix \
 	  ctest --test-dir build/$* --output-on-failure -j $(JOBS)
 
+# libFuzzer targets in their own clang tree: a bounded run in every test, a long one on request.
+FUZZ_SECONDS ?= 45
+build-fuzz: | setup
+	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
+	cmake --build build/fuzz --target fuzzers -j $(JOBS)
+
+test-fuzz: build-fuzz
+	fuzz/run.sh $(FUZZ_SECONDS)
+
+fuzz: build-fuzz
+	fuzz/run.sh 600
+
 test: setup
 	$(MAKE) build
-	$(MAKE) $(TESTS)
+	$(MAKE) $(TESTS) test-fuzz
 
 dist: build-native build-win32 build-win64
 	mkdir -p dist/windows dist/linux
