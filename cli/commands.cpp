@@ -1,0 +1,343 @@
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "cli/errors.h"
+#include "cli/progress.h"
+#include "cli/songfiles.h"
+#include "cli/verify.h"
+#include "engine/tunesheaf.h"
+#include "platform/codepage.h"
+#include "platform/console.h"
+#include "platform/file.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
+#include "platform/path.h"
+#include "platform/text.h"
+
+namespace cli {
+
+namespace {
+
+using tunesheaf::TSong;
+using tunesheaf::TTunesheafCreator;
+using tunesheaf::TTunesheafExtractor;
+
+// The engine's message boxes carry the reasons the tool reports; keep the last
+// one instead of showing it.
+class MessageCapture {
+public:
+    MessageCapture()
+        : previous_(platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& request) {
+              last_ = request.text;
+              return platform::MsgResult::Ok;
+          })) {}
+    ~MessageCapture() { platform::SetMessageBoxSink(std::move(previous_)); }
+    const std::string& Last() const { return last_; }
+
+private:
+    std::string last_;
+    platform::MessageBoxSink previous_;
+};
+
+std::unique_ptr<TTunesheafExtractor> OpenArchive(const std::string& archive) {
+    if (!platform::PathExists(archive)) throw Refusal(archive, "no such file.");
+    if (platform::IsDirectory(archive)) throw Refusal(archive, "is a folder, not an album archive.");
+    auto reader = std::make_unique<TTunesheafExtractor>(archive);
+    MessageCapture capture;
+    if (!reader->ReadArchive(true)) throw Refusal(archive, "not an album archive (" + capture.Last() + ").");
+    return reader;
+}
+
+std::string ArchiveText(const platform::TextConverter& text, const std::string& what, const std::string& native) {
+    try {
+        return text.ToArchive(native);
+    } catch (const platform::CodePageError& e) {
+        throw Refusal(what, std::string("cannot be stored in the archive: ") + e.what());
+    }
+}
+
+bool SameSongName(const std::string& a, const std::string& b) {
+    return platform::AnsiUpperCase(a) == platform::AnsiUpperCase(b);
+}
+
+// Turns the writer's result into the tool's: 0, or a Refusal. Interrupting ends
+// the work through the cancel path, so 21 covers Ctrl+C too.
+void CheckWriterResult(int code, const std::string& archive, const MessageCapture& capture, bool existed) {
+    const std::string unchanged = existed ? " The archive is unchanged." : " Nothing was written.";
+    switch (code) {
+        case E_SUCCESS: return;
+        case E_EABORTED: throw Refusal(archive, "cancelled." + unchanged);
+        case E_BAD_ARCHIVE: throw Refusal(archive, "not an album archive." + unchanged);
+        default:
+            throw Refusal(archive, (capture.Last().empty() ? "refused (code " + std::to_string(code) + ")."
+                                                           : capture.Last()) + unchanged);
+    }
+}
+
+void Summary(const Settings& settings, const std::string& line) {
+    if (!settings.quiet) std::printf("%s\n", line.c_str());
+}
+
+std::string SongsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }
+
+// Packs files into archive, new or existing; the writer reads the wrapper identity
+// from the tool's configuration file when the ID is -1.
+int Pack(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
+         const std::string& artist, const std::string& album, const WrapperIdentity& wrapper, bool existing) {
+    const platform::TextConverter text(settings.codePage);
+    const std::string storedArtist = ArchiveText(text, "The artist", artist);
+    const std::string storedAlbum = ArchiveText(text, "The album title", album);
+    const std::string storedWrapper = ArchiveText(text, "The wrapper name", wrapper.name);
+    const SongFiles songs(files, text);
+    std::vector<std::string> paths = songs.WriterPaths();
+
+    platform::CatchInterrupt();
+    MessageCapture capture;
+    int code;
+    try {
+        Progress progress(!settings.quiet, text, songs.TotalBytes());
+        code = TTunesheafCreator(archive).AddFiles(paths, storedArtist, storedAlbum, storedWrapper, wrapper.id);
+    } catch (const platform::FileError& e) {
+        throw platform::FileError(e.Kind(), songs.InUserTerms(e.Path()), songs.InUserTerms(e.what()));
+    }
+    CheckWriterResult(code, archive, capture, existing);
+    return 0;
+}
+
+nlohmann::ordered_json SongsJson(const TTunesheafExtractor& reader, const platform::TextConverter& text) {
+    nlohmann::ordered_json songs = nlohmann::ordered_json::array();
+    for (const TSong& song : reader.Songs)
+        songs.push_back({{"name", text.ToUtf8(song.Name)}, {"size", song.Size}, {"offset", song.Offset}});
+    return songs;
+}
+
+void PrintJson(const nlohmann::ordered_json& json) { std::printf("%s\n", json.dump(2).c_str()); }
+
+struct Destination {
+    std::size_t index;  // in the archive
+    std::string path;
+};
+
+std::vector<std::size_t> SelectSongs(const TTunesheafExtractor& reader, const platform::TextConverter& text,
+                                     const std::vector<std::string>& names) {
+    std::vector<std::size_t> selected;
+    if (names.empty()) {
+        for (std::size_t i = 0; i < reader.Songs.size(); ++i) selected.push_back(i);
+        return selected;
+    }
+    for (const std::string& name : names) {
+        const std::string wanted = ArchiveText(text, name, name);
+        bool found = false;
+        for (std::size_t i = 0; i < reader.Songs.size(); ++i) {
+            const std::string& stored = reader.Songs[i].Name;
+            if (SameSongName(stored, wanted) || SameSongName(tunesheaf::PlainFileName(stored), wanted)) {
+                if (std::find(selected.begin(), selected.end(), i) == selected.end()) selected.push_back(i);
+                found = true;
+            }
+        }
+        if (!found) throw Refusal(reader.FileName, "has no song named \"" + name + "\".");
+    }
+    return selected;
+}
+
+// Where each selected song goes: inside folder whatever its stored name says, and
+// never onto a file that exists unless overwrite allows it. Checked for all songs
+// before the first is written.
+std::vector<Destination> PlanDestinations(const TTunesheafExtractor& reader, const platform::TextConverter& text,
+                                          const std::vector<std::size_t>& selected, const std::string& folder,
+                                          bool overwrite) {
+    std::vector<Destination> plan;
+    std::vector<std::string> keys;
+    for (std::size_t index : selected) {
+        const TSong& song = reader.Songs[index];
+        std::string name;
+        try {
+            name = text.ToNative(tunesheaf::PlainFileName(song.Name));
+        } catch (const platform::CodePageError& e) {
+            throw Refusal(reader.FileName, "the name of song " + std::to_string(index + 1) +
+                                               " cannot be written as a file name here: " + e.what());
+        }
+        const std::string path = platform::JoinPath(folder, name);
+        const std::string key = platform::AnsiUpperCase(name);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            throw Refusal(path, "two songs of the archive would both be written to this file.");
+        keys.push_back(key);
+        if (platform::IsDirectory(path)) throw Refusal(path, "a folder of this name is in the way.");
+        if (!overwrite && platform::PathExists(path))
+            throw Refusal(path, "exists already; give --overwrite to replace it.");
+        plan.push_back({index, path});
+    }
+    return plan;
+}
+
+// A new, empty file beside dest that belongs to no one else.
+std::string ReservePartName(const std::string& dest) {
+    for (int i = 0;; ++i) {
+        const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
+        if (platform::PathExists(name)) continue;
+        try {
+            platform::File(name, platform::File::Mode::CreateNew);
+            return name;
+        } catch (const platform::FileError&) {
+            if (i >= 100) throw;
+        }
+    }
+}
+
+// Copies one song into a part file that takes dest's place only when complete, so
+// a failure or Ctrl+C leaves neither a half song nor a damaged older file.
+bool ExtractSong(TTunesheafExtractor& reader, const Destination& dest) {
+    const std::string part = ReservePartName(dest.path);
+    reader.CurrentIndex = static_cast<std::int32_t>(dest.index);
+    int code;
+    try {
+        code = reader.ExtractCurrent(part);
+    } catch (...) {
+        platform::RemoveFile(part);
+        throw;
+    }
+    if (code != E_SUCCESS) {
+        platform::RemoveFile(part);
+        return false;
+    }
+    try {
+        platform::ReplaceFileAtomically(part, dest.path);
+    } catch (...) {
+        platform::RemoveFile(part);
+        throw;
+    }
+    return true;
+}
+
+}  // namespace
+
+int Create(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
+           const std::string& artist, const std::string& album, const std::optional<WrapperIdentity>& wrapper) {
+    if (platform::PathExists(archive))
+        throw Refusal(archive, "exists already; use \"songcrate add\" to add songs to it.");
+    // Without a wrapper given, -1 makes the writer read the configuration file, as the packer does.
+    Pack(settings, archive, files, artist, album, wrapper.value_or(WrapperIdentity{"", -1}), false);
+    Summary(settings, "Created " + archive + " with " + SongsText(files.size()) + ".");
+    return 0;
+}
+
+int Add(const Settings& settings, const std::string& archive, const std::vector<std::string>& files) {
+    if (!platform::PathExists(archive))
+        throw Refusal(archive, "no such file; use \"songcrate create\" to make a new album.");
+    OpenArchive(archive);  // the reason when it is not an album archive
+    Pack(settings, archive, files, "", "", WrapperIdentity{"", -1}, true);
+    Summary(settings, "Added " + SongsText(files.size()) + " to " + archive + ".");
+    return 0;
+}
+
+int Remove(const Settings& settings, const std::string& archive, const std::vector<std::string>& names) {
+    const platform::TextConverter text(settings.codePage);
+    std::vector<std::string> stored;
+    {
+        const auto reader = OpenArchive(archive);
+        for (const std::string& name : names) {
+            const std::string wanted = ArchiveText(text, name, name);
+            bool found = false;
+            for (const TSong& song : reader->Songs)
+                found = found || SameSongName(tunesheaf::FileNamePart(wanted), song.Name);
+            if (!found) throw Refusal(archive, "has no song named \"" + name + "\". The archive is unchanged.");
+            stored.push_back(wanted);
+        }
+    }  // the writer opens the archive itself
+    platform::CatchInterrupt();
+    MessageCapture capture;
+    int code;
+    {
+        Progress progress(!settings.quiet, text, 0);
+        code = TTunesheafCreator(archive).RemoveFiles(stored);
+    }
+    CheckWriterResult(code, archive, capture, true);
+    Summary(settings, "Removed " + SongsText(names.size()) + " from " + archive + ".");
+    return 0;
+}
+
+int List(const Settings& settings, const std::string& archive, bool json) {
+    const platform::TextConverter text(settings.codePage);
+    const auto reader = OpenArchive(archive);
+    if (json) {
+        PrintJson(SongsJson(*reader, text));
+        return 0;
+    }
+    for (const TSong& song : reader->Songs) std::printf("%s\n", text.ToNativeForDisplay(song.Name).c_str());
+    return 0;
+}
+
+int Info(const Settings& settings, const std::string& archive, bool json) {
+    const platform::TextConverter text(settings.codePage);
+    const auto reader = OpenArchive(archive);
+    if (json) {
+        nlohmann::ordered_json info;
+        info["album"] = text.ToUtf8(reader->Album);
+        info["artist"] = text.ToUtf8(reader->Artist);
+        info["wrapper"] = text.ToUtf8(reader->Wrapper);
+        info["wrapper_id"] = reader->WrapperID;
+        info["songs"] = SongsJson(*reader, text);
+        PrintJson(info);
+        return 0;
+    }
+    std::int64_t total = 0;
+    for (const TSong& song : reader->Songs) total += song.Size;
+    std::printf("Archive:  %s\nAlbum:    %s\nArtist:   %s\nWrapper:  %s (ID %d)\nSongs:    %zu, %lld bytes\n",
+                archive.c_str(), text.ToNativeForDisplay(reader->Album).c_str(),
+                text.ToNativeForDisplay(reader->Artist).c_str(), text.ToNativeForDisplay(reader->Wrapper).c_str(),
+                static_cast<int>(reader->WrapperID), reader->Songs.size(), static_cast<long long>(total));
+    if (!reader->Songs.empty()) std::printf("\n%12s %12s  %s\n", "Size", "Offset", "Name");
+    for (const TSong& song : reader->Songs)
+        std::printf("%12d %12d  %s\n", static_cast<int>(song.Size), static_cast<int>(song.Offset),
+                    text.ToNativeForDisplay(song.Name).c_str());
+    return 0;
+}
+
+int Extract(const Settings& settings, const std::string& archive, const std::string& folder,
+            const std::vector<std::string>& names, bool overwrite) {
+    const platform::TextConverter text(settings.codePage);
+    if (!platform::IsDirectory(folder)) throw Refusal(folder, "no such folder.");
+    const auto reader = OpenArchive(archive);
+    const std::vector<std::size_t> selected = SelectSongs(*reader, text, names);
+    const std::vector<Destination> plan = PlanDestinations(*reader, text, selected, folder, overwrite);
+
+    std::int64_t total = 0;
+    for (const Destination& dest : plan) total += reader->Songs[dest.index].Size;
+    platform::CatchInterrupt();
+    Progress progress(!settings.quiet, text, total);
+    std::size_t written = 0;
+    for (const Destination& dest : plan) {
+        if (!ExtractSong(*reader, dest))
+            throw Refusal(archive, "cancelled; " + std::to_string(written) + " of " + SongsText(plan.size()) +
+                                       " were extracted completely, none in part.");
+        ++written;
+    }
+    Summary(settings, "Extracted " + SongsText(written) + " into " + folder + ".");
+    return 0;
+}
+
+int Verify(const Settings& settings, const std::string& archive) {
+    const platform::TextConverter text(settings.codePage);
+    const auto reader = OpenArchive(archive);
+    const std::vector<LayoutProblem> problems = LayoutProblems(reader->Songs, reader->Stream.Size());
+    for (const LayoutProblem& problem : problems) {
+        if (problem.song == 0) {
+            std::printf("%s: %s\n", archive.c_str(), problem.text.c_str());
+            continue;
+        }
+        const TSong& song = reader->Songs[static_cast<std::size_t>(problem.song - 1)];
+        std::printf("%s: song %d \"%s\": %s\n", archive.c_str(), static_cast<int>(problem.song),
+                    text.ToNativeForDisplay(song.Name).c_str(), problem.text.c_str());
+    }
+    if (!problems.empty())
+        throw Refusal(archive, std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems") +
+                                   " found; the archive is damaged.");
+    Summary(settings, archive + ": OK, " + SongsText(reader->Songs.size()) + ", every song's data in place.");
+    return 0;
+}
+
+}  // namespace cli
