@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -126,16 +127,23 @@ bool WriteAll(int fd, const std::string& content) {
 }
 
 // Writes a complete new file beside the old one and renames it over, so a crash
-// leaves either the old file or the new one.
+// leaves either the old file or the new one. A link is followed: the file it
+// points to is the one replaced.
 void ReplaceContent(const std::string& file, const std::string& content) {
     const std::string failure = "Unable to write to " + file;
-    std::string temp = file + ".XXXXXX";
+    // The rename would get past a write-protected file, which the system's
+    // profile functions refuse to change.
+    if (PathExists(file) && ::access(file.c_str(), W_OK) != 0) throw FileError(FileErrorKind::Write, file, failure);
+    char* resolved = ::realpath(file.c_str(), nullptr);
+    const std::string target = resolved ? resolved : file;
+    std::free(resolved);
+    std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) throw FileError(FileErrorKind::Write, file, failure);
-    bool ok = WriteAll(fd, content) && ::fchmod(fd, ModeFor(file)) == 0 && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, content) && ::fchmod(fd, ModeFor(target)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     try {
-        if (ok) ReplaceFileAtomically(temp, file);
+        if (ok) ReplaceFileAtomically(temp, target);
     } catch (const FileError&) {
         ok = false;
     }

@@ -168,6 +168,16 @@ TEST_F(ProfileTest, OurWriterChangesOnlyTheKeysLine) {
               "\r\n[New]\r\nKey=y\r\n");
 }
 
+TEST_F(ProfileTest, OurWriterWritesThroughALinkAndKeepsIt) {
+    const std::string real = dir / "real.ini";
+    fixtures::WriteFile(real, "[Songcrate]\nWrapper=Old\n");
+    std::filesystem::create_symlink(real, ini);
+    WriteProfileString(ini, "Songcrate", "Wrapper", "New");
+    EXPECT_TRUE(std::filesystem::is_symlink(ini));
+    EXPECT_EQ(fixtures::ReadFile(real), "[Songcrate]\nWrapper=New\n");
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
 TEST_F(ProfileTest, OurWriterCreatesAFileWithOneSectionAndKey) {
     WriteProfileString(ini, "Songcrate", "Wrapper", "line1\nline2");
     EXPECT_EQ(fixtures::ReadFile(ini), "[Songcrate]\nWrapper=line1 line2\n");
