@@ -157,7 +157,8 @@ void ReplaceContent(const std::string& file, const std::string& content) {
 
 std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
                               const std::string& defaultValue) {
-    std::string value = defaultValue;
+    // As the system function does, the default loses its trailing blanks.
+    std::string value = defaultValue.substr(0, defaultValue.find_last_not_of(' ') + 1);
     if (std::optional<std::string> content = ReadWhole(file)) {
         const std::vector<std::string> lines = SplitLines(*content);
         const Location at = Find(lines, section, key);

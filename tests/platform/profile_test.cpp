@@ -40,6 +40,7 @@ TEST_F(ProfileTest, AMissingFileOrKeyGivesTheDefault) {
     fixtures::WriteFile(ini, "[Songcrate]\r\nOther=1\r\n");
     EXPECT_EQ(Read("Songcrate", "Wrapper", "You"), "You");
     EXPECT_EQ(Read("Elsewhere", "Other", "none"), "none");
+    EXPECT_EQ(Read("Elsewhere", "Other", " none  "), " none");
 }
 
 TEST_F(ProfileTest, NamesMatchWithoutLetterCaseAndBlanksAndQuotesAreDropped) {
