@@ -183,7 +183,8 @@ std::string ReservePartName(const std::string& dest) {
             platform::File(name, platform::File::Mode::CreateNew);
             return name;
         } catch (const platform::FileError&) {
-            if (i >= 100) throw;
+            // Only a name taken meanwhile is worth another try.
+            if (i >= 100 || !platform::PathExists(name)) throw;
         }
     }
 }

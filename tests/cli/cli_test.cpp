@@ -1,0 +1,493 @@
+// The songcrate tool run the way a user runs it: the built program in a process of
+// its own on real files, judged by its exit status, its output and the files it
+// leaves behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "tests/support/fixtures.h"
+#include "tests/support/process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixtures::Album;
+using fixtures::BuildArchive;
+using fixtures::ProcessResult;
+using fixtures::ReadFile;
+using fixtures::WriteFile;
+using nlohmann::json;
+using Args = std::vector<std::string>;
+
+// Names and typed texts as the system hands them to the tool: the ANSI code page
+// on Windows (which archives hold), UTF-8 under the test's locale elsewhere.
+#ifdef _WIN32
+const std::string kCafe = "Caf\xE9.mp3";
+const std::string kArtist = "Mot\xF6rhead";
+const char* const kProgramSuffix = ".exe";
+#else
+const std::string kCafe = "Caf\xC3\xA9.mp3";
+const std::string kArtist = "Mot\xC3\xB6rhead";
+const char* const kProgramSuffix = "";
+#endif
+
+constexpr int kFailed = 1;
+constexpr int kWrongUsage = 2;
+
+class Cli : public ::testing::Test {
+protected:
+    // A copy of the built tool in a folder of its own, so that no configuration
+    // file lies beside it unless a test puts one there.
+    Cli() {
+        fs::create_directory(dir_.Path() / "tool");
+        fs::copy_file(fixtures::ProgramBeside("songcrate"), program_);
+    }
+
+    ProcessResult Run(const Args& args) const {
+        ProcessResult r = fixtures::Run(program_, args, {"LC_ALL=C.UTF-8"});
+        // Windows writes text lines with CR LF.
+        for (std::string* text : {&r.out, &r.err}) text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+        return r;
+    }
+
+    std::string Path(const std::string& name) const { return dir_ / name; }
+
+    std::string Folder(const std::string& name) const {
+        fs::create_directories(dir_.Path() / name);
+        return Path(name);
+    }
+
+    std::vector<std::string> WriteSongs(const Album& album) const {
+        std::vector<std::string> paths;
+        for (const fixtures::Song& song : album.songs) {
+            paths.push_back(Path(song.name));
+            WriteFile(paths.back(), song.data);
+        }
+        return paths;
+    }
+
+    std::string WriteArchive(const std::string& name, const Album& album) const {
+        WriteFile(Path(name), BuildArchive(album));
+        return Path(name);
+    }
+
+    static std::vector<std::string> FilesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fixtures::TempDir dir_;
+    const std::string program_ = dir_ / (std::string("tool/songcrate") + kProgramSuffix);
+};
+
+// Refused or failed: status 1 and one line on standard error that names the file.
+void ExpectRefusal(const ProcessResult& r, const std::string& file) {
+    EXPECT_EQ(r.exitCode, kFailed) << r.out << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_NE(r.err.find(file), std::string::npos) << r.err;
+}
+
+Album WithSongs(std::vector<fixtures::Song> songs, const std::string& comment = "You[][]0.1337") {
+    Album album;
+    album.comment = comment;
+    album.songs = std::move(songs);
+    return album;
+}
+
+TEST_F(Cli, CreateWritesTheWorkedExampleByteForByte) {
+    const Album album = fixtures::WorkedExample();
+    const std::vector<std::string> songs = WriteSongs(album);
+    const ProcessResult r = Run({"create", Path("album.mp3"), songs[0], songs[1], "--artist", "Night Trio", "--album",
+                                 "Blue Hours", "--wrapper", "You", "--wrapper-id", "1337"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(ReadFile(Path("album.mp3")) == BuildArchive(album));
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, CreateTakesTheWrapperFromTheToolsOwnConfigurationFile) {
+    struct Case {
+        const char* ini;  // null: no configuration file
+        const char* wrapper;
+        int id;
+    };
+    for (const Case& c : {Case{nullptr, "Nobody", 9839}, Case{"[Songcrate]\nWrapper=Ada\nWrapperID=42\n", "Ada", 42}}) {
+        SCOPED_TRACE(c.wrapper);
+        std::error_code ec;
+        fs::remove(Path("album.mp3"), ec);
+        if (c.ini) WriteFile(Path("tool/songcrate.Ini"), c.ini);
+        WriteFile(Path("a.mp3"), fixtures::SongBytes(1000, 3));
+        ASSERT_EQ(Run({"create", Path("album.mp3"), Path("a.mp3"), "--artist", "X", "--album", "Y"}).exitCode, 0);
+        const json info = json::parse(Run({"info", "--json", Path("album.mp3")}).out);
+        EXPECT_EQ(info["wrapper"], c.wrapper);
+        EXPECT_EQ(info["wrapper_id"], c.id);
+    }
+}
+
+TEST_F(Cli, CreateRefusesAnArchiveThatExists) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    WriteFile(Path("new.mp3"), "new");
+    const ProcessResult r = Run({"create", archive, Path("new.mp3"), "--artist", "A", "--album", "B"});
+    ExpectRefusal(r, archive);
+    EXPECT_NE(r.err.find("songcrate add"), std::string::npos);
+    EXPECT_TRUE(ReadFile(archive) == BuildArchive(fixtures::WorkedExample()));
+}
+
+TEST_F(Cli, InfoAndListPrintTheAlbumAsJson) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    const ProcessResult r = Run({"info", archive, "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const json info = json::parse(r.out);
+    ASSERT_EQ(info.size(), 5u);
+    EXPECT_EQ(info["album"], "Blue Hours");
+    EXPECT_EQ(info["artist"], "Night Trio");
+    EXPECT_EQ(info["wrapper"], "You");
+    EXPECT_EQ(info["wrapper_id"], 1337);
+    const json expected = json::parse(R"([{"name": "01 Intro.mp3", "size": 4123456, "offset": 2339},
+                                          {"name": "02 Rain.mp3", "size": 3000000, "offset": 4125795}])");
+    EXPECT_EQ(info["songs"], expected);
+    EXPECT_EQ(json::parse(Run({"list", "--json", archive}).out), expected);
+}
+
+TEST_F(Cli, InfoAndListPrintTheAlbumAsText) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    EXPECT_EQ(Run({"list", archive}).out, "01 Intro.mp3\n02 Rain.mp3\n");
+    const std::string info = Run({"info", archive}).out;
+    for (const char* part : {"Blue Hours", "Night Trio", "You (ID 1337)", "4123456         2339  01 Intro.mp3",
+                             "3000000      4125795  02 Rain.mp3"})
+        EXPECT_NE(info.find(part), std::string::npos) << part << " in\n" << info;
+}
+
+TEST_F(Cli, AddAppendsNewSongsAndReplacesSongsOfTheSameName) {
+    const Album old = fixtures::WorkedExample();
+    const std::string archive = WriteArchive("album.mp3", old);
+    const fixtures::Song dawn{"03 Dawn.mp3", fixtures::SongBytes(70000, 4)};
+    const fixtures::Song rain{"02 RAIN.mp3", fixtures::SongBytes(5000, 5)};
+    fs::create_directories(dir_.Path() / "new");
+    WriteFile(Path("new/" + dawn.name), dawn.data);
+    WriteFile(Path("new/" + rain.name), rain.data);
+    const ProcessResult r = Run({"add", archive, Path("new/" + dawn.name), Path("new/" + rain.name)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // Album and artist stay; the wrapper is the tool's, as when the packer adds songs.
+    EXPECT_TRUE(ReadFile(archive) == BuildArchive(WithSongs({old.songs[0], dawn, rain}, "Nobody[][]0.9839")));
+}
+
+TEST_F(Cli, AddNeedsAnExistingAlbumArchive) {
+    WriteFile(Path("song.mp3"), "song");
+    ExpectRefusal(Run({"add", Path("missing.mp3"), Path("song.mp3")}), Path("missing.mp3"));
+    EXPECT_FALSE(fs::exists(Path("missing.mp3")));
+}
+
+TEST_F(Cli, RemoveDropsTheNamedSongsWhateverTheirCase) {
+    const Album old = fixtures::WorkedExample();
+    const std::string archive = WriteArchive("album.mp3", old);
+    ASSERT_EQ(Run({"remove", archive, "01 INTRO.MP3"}).exitCode, 0);
+    EXPECT_TRUE(ReadFile(archive) == BuildArchive(WithSongs({old.songs[1]})));
+    ASSERT_EQ(Run({"remove", archive, "02 Rain.mp3"}).exitCode, 0);
+    EXPECT_EQ(ReadFile(archive), BuildArchive(WithSongs({})));
+    EXPECT_EQ(fs::file_size(archive), 1337u);
+}
+
+TEST_F(Cli, RemoveRefusesANameTheArchiveDoesNotHold) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    ExpectRefusal(Run({"remove", archive, "01 Intro.mp3", "09 Nothing.mp3"}), archive);
+    EXPECT_TRUE(ReadFile(archive) == BuildArchive(fixtures::WorkedExample()));
+}
+
+TEST_F(Cli, ExtractWritesTheSongsIntoTheFolder) {
+    const Album album = fixtures::WorkedExample();
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string all = Folder("all"), one = Folder("one");
+    ASSERT_EQ(Run({"extract", archive, "-C", all}).exitCode, 0);
+    ASSERT_EQ(FilesIn(all), (std::vector<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
+    for (const fixtures::Song& song : album.songs) EXPECT_TRUE(ReadFile(all + "/" + song.name) == song.data);
+
+    ASSERT_EQ(Run({"extract", archive, "-C", one, "02 rain.mp3"}).exitCode, 0);
+    ASSERT_EQ(FilesIn(one), (std::vector<std::string>{"02 Rain.mp3"}));
+    EXPECT_TRUE(ReadFile(one + "/02 Rain.mp3") == album.songs[1].data);
+    ExpectRefusal(Run({"extract", archive, "-C", one, "09 Nothing.mp3"}), archive);
+    ExpectRefusal(Run({"extract", archive, "-C", Path("no-such-folder")}), Path("no-such-folder"));
+}
+
+TEST_F(Cli, ExtractReplacesExistingFilesOnlyWithOverwrite) {
+    const Album album = fixtures::WorkedExample();
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string out = Folder("out");
+    WriteFile(out + "/02 Rain.mp3", "mine");
+
+    ExpectRefusal(Run({"extract", archive, "-C", out}), "02 Rain.mp3");
+    // Checked before anything is written: not even the first song came out.
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"02 Rain.mp3"});
+    EXPECT_EQ(ReadFile(out + "/02 Rain.mp3"), "mine");
+
+    ASSERT_EQ(Run({"extract", archive, "-C", out, "--overwrite"}).exitCode, 0);
+    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
+    EXPECT_TRUE(ReadFile(out + "/02 Rain.mp3") == album.songs[1].data);
+}
+
+TEST_F(Cli, ExtractKeepsEveryStoredNameInsideTheFolder) {
+    const Album album = WithSongs({{"../up.mp3", "1"},
+                                   {"sub/dir/deep.mp3", "22"},
+                                   {"C:\\Windows\\win.mp3", "333"},
+                                   {"..", "4444"},
+                                   {"/abs.mp3", "55555"}});
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string outer = Folder("outer"), inner = Folder("outer/inner");
+    const ProcessResult r = Run({"extract", archive, "-C", inner});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(FilesIn(inner), (std::vector<std::string>{"_", "abs.mp3", "deep.mp3", "up.mp3", "win.mp3"}));
+    EXPECT_EQ(FilesIn(outer), std::vector<std::string>{"inner"});
+    EXPECT_EQ(ReadFile(inner + "/up.mp3"), "1");
+    EXPECT_EQ(ReadFile(inner + "/_"), "4444");
+    // list shows the names as stored.
+    EXPECT_EQ(Run({"list", archive}).out, "../up.mp3\nsub/dir/deep.mp3\nC:\\Windows\\win.mp3\n..\n/abs.mp3\n");
+}
+
+TEST_F(Cli, EveryCommandRefusesWhatIsNotAnAlbumArchive) {
+    const std::string good = BuildArchive(fixtures::WorkedExample());
+    struct Input {
+        const char* name;
+        const char* content;  // null: no such file
+        std::size_t length;
+    };
+    const Input inputs[] = {{"missing.mp3", nullptr, 0},
+                            {"plain.mp3", "just some text, no tag", 22},
+                            {"cut-in-tag.mp3", good.data(), 1000},
+                            {"cut-in-records.mp3", good.data(), 2000}};
+    WriteFile(Path("song.mp3"), "song");
+    const std::string out = Folder("out");
+    for (const Input& input : inputs) {
+        const std::string archive = Path(input.name);
+        if (input.content) WriteFile(archive, std::string(input.content, input.length));
+        for (const Args& command : {Args{"list"}, Args{"info"}, Args{"info", "--json"}, Args{"verify"},
+                                    Args{"extract", "-C", out}, Args{"add", Path("song.mp3")},
+                                    Args{"remove", "01 Intro.mp3"}}) {
+            SCOPED_TRACE(std::string(input.name) + " " + command[0]);
+            Args args = command;
+            args.insert(args.begin() + 1, archive);
+            ExpectRefusal(Run(args), archive);
+            if (input.content) {
+                EXPECT_EQ(ReadFile(archive), std::string(input.content, input.length));
+            }
+            EXPECT_EQ(fs::exists(archive), input.content != nullptr);
+        }
+    }
+    EXPECT_TRUE(FilesIn(out).empty());
+    ExpectRefusal(Run({"list", Folder("a-folder.mp3")}), Path("a-folder.mp3"));
+}
+
+TEST_F(Cli, TruncatedSongDataIsFoundAndNeverExtractedInPart) {
+    const Album album = fixtures::WorkedExample();
+    const std::string archive = Path("album.mp3");
+    const std::string cut = BuildArchive(album).substr(0, 5000000);
+    WriteFile(archive, cut);
+    EXPECT_EQ(Run({"list", archive}).exitCode, 0);
+
+    const ProcessResult verify = Run({"verify", archive});
+    ExpectRefusal(verify, archive);
+    EXPECT_NE(verify.out.find("song 2 \"02 Rain.mp3\": its data (bytes 4125795 to 7125795) lies outside the file "
+                              "of 5000000 bytes"),
+              std::string::npos)
+        << verify.out;
+
+    const std::string out = Folder("out");
+    ExpectRefusal(Run({"extract", archive, "-C", out}), archive);
+    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"01 Intro.mp3"});
+    EXPECT_TRUE(ReadFile(out + "/01 Intro.mp3") == album.songs[0].data);
+
+    WriteFile(Path("song.mp3"), "song");
+    EXPECT_EQ(Run({"add", archive, Path("song.mp3")}).exitCode, kFailed);
+    EXPECT_TRUE(ReadFile(archive) == cut);
+    EXPECT_EQ(FilesIn(dir_.Path().string()), (std::vector<std::string>{"album.mp3", "out", "song.mp3", "tool"}));
+}
+
+TEST_F(Cli, VerifyReportsGapsOverlapsAndBytesAfterTheLastSong) {
+    struct Case {
+        const char* what;
+        std::string records;  // two songs of 100 and 200 bytes unless the record says otherwise
+        std::size_t dataBytes;
+        const char* report;  // null: the layout is sound
+    };
+    const std::string first = fixtures::Record("0.01[][]0.2339[][]a.mp3");
+    const Case cases[] = {
+        {"sound", first + fixtures::Record("0.02[][]0.2439[][]b.mp3"), 300, nullptr},
+        {"gap", first + fixtures::Record("0.02[][]0.2449[][]b.mp3"), 310,
+         "song 2 \"b.mp3\": starts at 2449, leaving a gap of 10 bytes after the previous song"},
+        {"overlap", first + fixtures::Record("0.02[][]0.2429[][]b.mp3"), 290,
+         "song 2 \"b.mp3\": starts at 2429, overlapping the previous song by 10 bytes"},
+        {"after the records", fixtures::Record("0.01[][]0.2340[][]a.mp3") + fixtures::Record("0.02[][]0.2440[][]b.mp3"),
+         301, "song 1 \"a.mp3\": starts at 2340, leaving a gap of 1 bytes after the song records"},
+        {"trailing bytes", first + fixtures::Record("0.02[][]0.2439[][]b.mp3"), 307,
+         "7 bytes follow the end of the last song"},
+        {"outside", first + fixtures::Record("0.03[][]0.2439[][]b.mp3"), 300,
+         "song 2 \"b.mp3\": its data (bytes 2439 to 2739) lies outside the file of 2639 bytes"},
+    };
+    const std::string head = fixtures::TagWithFrames(fixtures::MarkerFrame() + fixtures::PrefixedFrame("TALB", "A") +
+                                                     fixtures::PrefixedFrame("TPE1", "B") +
+                                                     fixtures::PrefixedFrame("COMM", "You[][]0.1337")) +
+                             fixtures::CountField("2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = Path("album.mp3");
+        WriteFile(archive, head + c.records + std::string(c.dataBytes, 'x'));
+        const ProcessResult r = Run({"verify", archive});
+        if (!c.report) {
+            EXPECT_EQ(r.exitCode, 0) << r.out << r.err;
+            continue;
+        }
+        ExpectRefusal(r, archive);
+        EXPECT_NE(r.out.find(c.report), std::string::npos) << r.out;
+    }
+}
+
+TEST_F(Cli, AFolderThatCannotBeWrittenFailsWithoutLeavingFiles) {
+    // Not even the superuser can create files in /proc.
+#ifdef _WIN32
+    const std::string unwritable = "Z:\\proc";
+#else
+    const std::string unwritable = "/proc";
+#endif
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    WriteFile(Path("song.mp3"), "song");
+    const std::string target = unwritable + (unwritable[0] == '/' ? "/" : "\\") + "sgc-album.mp3";
+    ExpectRefusal(Run({"create", target, Path("song.mp3"), "--artist", "A", "--album", "B"}), target);
+    ExpectRefusal(Run({"extract", archive, "-C", unwritable}), unwritable);
+    EXPECT_FALSE(fs::exists(target));
+}
+
+TEST_F(Cli, WrongUsageExitsWithTwo) {
+    WriteFile(Path("song.mp3"), "song");
+    const std::string song = Path("song.mp3"), archive = Path("album.mp3");
+    const Args cases[] = {
+        {},
+        {"pack", archive},
+        {"list"},
+        {"create", archive, song, "--artist", "A"},
+        {"create", archive, "--artist", "A", "--album", "B"},
+        {"create", archive, song, "--artist", "A", "--album", "B", "--wrapper", "You"},
+        {"create", archive, song, "--artist", "A", "--album", "B", "--wrapper-id", "5"},
+        {"create", archive, song, "--artist", "A", "--album", "B", "--wrapper", "You", "--wrapper-id", "-1"},
+        {"create", archive, song, "--artist", "A", "--album", "B", "--wrapper", "You", "--wrapper-id", "many"},
+        {"create", archive, song, "--artist", "A", "--album", "B", "--wrapper", "You", "--wrapper-id", "4294967296"},
+        {"add", archive},
+        {"list", archive, "--xml"},
+    };
+    for (const Args& args : cases) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        const ProcessResult r = Run(args);
+        EXPECT_EQ(r.exitCode, kWrongUsage) << r.err;
+        EXPECT_NE(r.err, "");
+    }
+    EXPECT_FALSE(fs::exists(archive));
+    const ProcessResult help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("extract"), std::string::npos);
+}
+
+TEST_F(Cli, QuietLeavesNothingOnEitherStream) {
+    WriteFile(Path("song.mp3"), fixtures::SongBytes(100000, 6));
+    const ProcessResult loud = Run({"create", Path("a.mp3"), Path("song.mp3"), "--artist", "A", "--album", "B"});
+    EXPECT_EQ(loud.exitCode, 0);
+    EXPECT_EQ(loud.out, "Created " + Path("a.mp3") + " with 1 song.\n");
+    EXPECT_EQ(loud.err, "");  // no progress bar when standard error is not a terminal
+    const ProcessResult quiet = Run({"create", "--quiet", Path("b.mp3"), Path("song.mp3"), "--artist", "A", "--album", "B"});
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.out + quiet.err, "");
+    EXPECT_EQ(Run({"verify", "-q", Path("b.mp3")}).out, "");
+}
+
+TEST_F(Cli, NamesAndTextsTravelInTheArchivesCodePage) {
+    const std::string data = fixtures::SongBytes(1234, 7);
+    WriteFile(Path(kCafe), data);
+    const std::string archive = Path("album.mp3");
+    ASSERT_EQ(Run({"create", archive, Path(kCafe), "--artist", kArtist, "--album", "Blue"}).exitCode, 0);
+    const std::string bytes = ReadFile(archive);
+    EXPECT_NE(bytes.find("Caf\xE9.mp3"), std::string::npos);
+    EXPECT_NE(bytes.find("Tunesheaf - Mot\xF6rhead"), std::string::npos);
+
+    const json info = json::parse(Run({"info", "--json", archive}).out);  // JSON is UTF-8 on every system
+    EXPECT_EQ(info["artist"], "Mot\xC3\xB6rhead");
+    EXPECT_EQ(info["songs"][0]["name"], "Caf\xC3\xA9.mp3");
+    EXPECT_EQ(Run({"list", archive}).out, kCafe + "\n");
+
+    const std::string out = Folder("out");
+    ASSERT_EQ(Run({"extract", archive, "-C", out}).exitCode, 0);
+    EXPECT_EQ(ReadFile(out + "/" + kCafe), data);
+    ASSERT_EQ(Run({"remove", archive, kCafe}).exitCode, 0);
+    EXPECT_EQ(Run({"list", archive}).out, "");
+}
+
+#ifndef _WIN32
+TEST_F(Cli, WhatTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten) {
+    const std::string japanese = Path("\xE6\x97\xA5\xE6\x9C\xAC.mp3");
+    WriteFile(japanese, "song");
+    WriteFile(Path("ok.mp3"), "ok");
+    const std::string archive = Path("album.mp3");
+    ExpectRefusal(Run({"create", archive, Path("ok.mp3"), japanese, "--artist", "A", "--album", "B"}), japanese);
+    EXPECT_FALSE(fs::exists(archive));
+    const ProcessResult artist = Run({"create", archive, Path("ok.mp3"), "--artist", "\xE6\x97\xA5", "--album", "B"});
+    EXPECT_EQ(artist.exitCode, kFailed);
+    EXPECT_NE(artist.err.find("WINDOWS-1252 cannot hold"), std::string::npos) << artist.err;
+    EXPECT_FALSE(fs::exists(archive));
+
+    const std::string existing = WriteArchive("existing.mp3", fixtures::WorkedExample());
+    ExpectRefusal(Run({"add", existing, Path("ok.mp3"), japanese}), japanese);
+    EXPECT_TRUE(ReadFile(existing) == BuildArchive(fixtures::WorkedExample()));
+    EXPECT_EQ(FilesIn(dir_.Path().string()),
+              (std::vector<std::string>{"existing.mp3", "ok.mp3", "tool", "\xE6\x97\xA5\xE6\x9C\xAC.mp3"}));
+}
+
+TEST_F(Cli, CodepageChoosesAnotherCodePage) {
+    const std::string omega = "\xCE\xA9mega.mp3";  // Greek capital omega, 0xD9 in ISO-8859-7
+    WriteFile(Path(omega), "song");
+    const std::string archive = Path("album.mp3");
+    ASSERT_EQ(Run({"--codepage", "ISO-8859-7", "create", archive, Path(omega), "--artist", "A", "--album", "B"}).exitCode,
+              0);
+    EXPECT_NE(ReadFile(archive).find("\xD9mega.mp3"), std::string::npos);
+    EXPECT_EQ(Run({"list", archive, "--codepage", "ISO-8859-7"}).out, omega + "\n");
+    EXPECT_EQ(Run({"list", archive}).out, "\xC3\x99mega.mp3\n");  // the same byte read as Windows-1252
+    ExpectRefusal(Run({"list", archive, "--codepage", "NO-SUCH-PAGE"}), "NO-SUCH-PAGE");
+}
+
+// Ctrl+C while a large song is being copied cancels like the callback's 0: the
+// archive is as it was, and nothing is left beside it.
+TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
+    const std::string big = Path("big.mp3");
+    { std::ofstream(big, std::ios::binary); }
+    fs::resize_file(big, std::uintmax_t{1500} * 1024 * 1024);  // sparse: no disk space until copied
+    const std::string original = BuildArchive(fixtures::WorkedExample());
+    struct Case {
+        const char* what;
+        Args args;
+        std::string growing;  // the file the tool writes into
+    };
+    const std::string existing = Path("album.mp3"), fresh = Path("fresh.mp3");
+    const Case cases[] = {{"add", {"add", existing, big}, Path("album.$$$")},
+                          {"create", {"create", fresh, big, "--artist", "A", "--album", "B"}, fresh}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(existing, original);
+        fixtures::Process tool(program_, c.args, {"LC_ALL=C.UTF-8"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        std::error_code ec;
+        while (tool.Running() && std::chrono::steady_clock::now() < deadline &&
+               !(fs::file_size(c.growing, ec) > 20 * 1024 * 1024 && !ec))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(tool.Running()) << "finished before it could be interrupted";
+        tool.Interrupt();
+        const ProcessResult r = tool.Wait();
+        ExpectRefusal(r, c.args[1]);
+        EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
+        EXPECT_TRUE(ReadFile(existing) == original);
+        EXPECT_EQ(FilesIn(dir_.Path().string()), (std::vector<std::string>{"album.mp3", "big.mp3", "tool"}));
+    }
+}
+#endif
+
+}  // namespace

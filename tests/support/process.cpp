@@ -1,0 +1,195 @@
+#include "tests/support/process.h"
+
+#include <atomic>
+#include <filesystem>
+#include <stdexcept>
+
+#include "tests/support/fixtures.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
+
+namespace fixtures {
+
+namespace {
+
+// Output files live beside the system's temporary files, one pair per process.
+std::string OutputFile(const char* what) {
+    static std::atomic<int> counter{0};
+    return (std::filesystem::temp_directory_path() /
+            ("sgc-proc-" + std::to_string(counter++) + "-" + std::to_string(
+#ifdef _WIN32
+                                                                ::GetCurrentProcessId()
+#else
+                                                                ::getpid()
+#endif
+                                                                    ) +
+             "." + what))
+        .string();
+}
+
+std::string TakeFile(const std::string& path) {
+    std::string text = ReadFile(path);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    return text;
+}
+
+#ifdef _WIN32
+// One argument quoted the way the C runtime splits a command line.
+std::string Quoted(const std::string& arg) {
+    if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) return arg;
+    std::string out = "\"";
+    std::size_t backslashes = 0;
+    for (char c : arg) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+        backslashes = 0;
+        out += c;
+    }
+    out.append(backslashes * 2, '\\');
+    return out + "\"";
+}
+
+HANDLE InheritableFile(const std::string& path, bool write) {
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE h = ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+    return h;
+}
+#endif
+
+}  // namespace
+
+Process::Process(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& env)
+    : outFile_(OutputFile("out")), errFile_(OutputFile("err")) {
+#ifdef _WIN32
+    for (const std::string& entry : env) {
+        const std::size_t eq = entry.find('=');
+        ::SetEnvironmentVariableA(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str());
+    }
+    std::string commandLine = Quoted(program);
+    for (const std::string& arg : args) commandLine += " " + Quoted(arg);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = InheritableFile("NUL", false);
+    si.hStdOutput = InheritableFile(outFile_, true);
+    si.hStdError = InheritableFile(errFile_, true);
+    PROCESS_INFORMATION pi{};
+    const BOOL ok = ::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                     &si, &pi);
+    ::CloseHandle(si.hStdInput), ::CloseHandle(si.hStdOutput), ::CloseHandle(si.hStdError);
+    if (!ok) throw std::runtime_error("cannot start " + program);
+    ::CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+#else
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& mine : env)
+            replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
+    for (std::string& entry : environment) envp.push_back(&entry[0]);
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    envp.push_back(nullptr), argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid;
+    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    pid_ = pid;
+#endif
+}
+
+Process::~Process() {
+    if (done_) return;
+#ifdef _WIN32
+    ::TerminateProcess(process_, 255);
+    ::WaitForSingleObject(process_, INFINITE);
+    ::CloseHandle(process_);
+#else
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+#endif
+    std::error_code ec;
+    std::filesystem::remove(outFile_, ec), std::filesystem::remove(errFile_, ec);
+}
+
+bool Process::Running() {
+    if (done_) return false;
+#ifdef _WIN32
+    return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+#else
+    int status;
+    if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+    done_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+#endif
+}
+
+#ifndef _WIN32
+void Process::Interrupt() { ::kill(pid_, SIGINT); }
+#endif
+
+ProcessResult Process::Wait() {
+    if (!done_) {
+#ifdef _WIN32
+        ::WaitForSingleObject(process_, INFINITE);
+        DWORD code = 0;
+        ::GetExitCodeProcess(process_, &code);
+        ::CloseHandle(process_);
+        exitCode_ = static_cast<int>(code);
+#else
+        int status;
+        ::waitpid(pid_, &status, 0);
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+#endif
+        done_ = true;
+    }
+    return {exitCode_, TakeFile(outFile_), TakeFile(errFile_)};
+}
+
+ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env) {
+    return Process(program, args, env).Wait();
+}
+
+std::string ProgramBeside(const std::string& name) {
+#ifdef _WIN32
+    char self[MAX_PATH];
+    const DWORD n = ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string path(self, n);
+    return path.substr(0, path.find_last_of("\\/") + 1) + name + ".exe";
+#else
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string path(self, n > 0 ? static_cast<std::size_t>(n) : 0);
+    return path.substr(0, path.rfind('/') + 1) + name;
+#endif
+}
+
+}  // namespace fixtures

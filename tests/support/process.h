@@ -1,0 +1,48 @@
+// Runs a built program the way a user does: its own process, its own standard
+// output and error, its exit status; on POSIX it can be sent Ctrl+C (SIGINT).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace fixtures {
+
+struct ProcessResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+class Process {
+public:
+    // env holds "NAME=value" entries added to (or replacing in) the test's environment.
+    Process(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& env = {});
+    ~Process();
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Running();
+#ifndef _WIN32
+    void Interrupt();
+#endif
+    ProcessResult Wait();
+
+private:
+    std::string outFile_, errFile_;
+    int exitCode_ = -1;
+    bool done_ = false;
+#ifdef _WIN32
+    void* process_ = nullptr;
+#else
+    int pid_ = -1;
+#endif
+};
+
+ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
+                  const std::vector<std::string>& env = {});
+
+// The path of a program in the folder of the running test program.
+std::string ProgramBeside(const std::string& name);
+
+}  // namespace fixtures
