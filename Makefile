@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILDS := $(addprefix build-,$(PRESETS))
 TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
+.PHONY: all setup build test demo dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
 
 all: build
 
@@ -42,11 +42,18 @@ test: setup
 	$(MAKE) build
 	$(MAKE) $(TESTS) test-fuzz
 
+# The main job on a fresh machine: set up, build, and pack, list, extract and
+# check an album of real MP3 files with the songcrate tool (output in demo/).
+demo: build-native
+	tools/demo build/native/bin/songcrate demo
+
 dist: build-native build-win32 build-win64
 	mkdir -p dist/windows dist/linux
 	cp build/win32/bin/songcrate.wcx dist/windows/songcrate.wcx
 	cp build/win64/bin/songcrate.wcx64 dist/windows/songcrate.wcx64
 	cp build/native/bin/songcrate.wcx dist/linux/songcrate.wcx
+	cp build/win32/bin/songcrate.exe dist/windows/songcrate.exe
+	cp build/native/bin/songcrate dist/linux/songcrate
 
 clean:
 	rm -rf build dist
