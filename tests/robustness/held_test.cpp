@@ -1,0 +1,113 @@
+// Files another process holds open, and song files that are gone: every export
+// answers with its code and the archive stays as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "tests/robustness/plugin.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/message_boxes.h"
+#include "tests/support/process.h"
+
+namespace fs = fixtures::fs;
+using robustness::Plugin;
+
+namespace {
+
+#ifdef _WIN32
+const char* kDriver = "fault_driver.exe";
+#else
+const char* kDriver = "fault_driver";
+#endif
+
+// Another process that holds a file open, the way Songcrate opens files (without
+// sharing), until it is let go.
+class Holder {
+public:
+    Holder(const std::string& file, const fixtures::TempDir& dir)
+        : ready_(dir / "held.ready"), release_(dir / "held.release"),
+          process_(fixtures::ProgramBeside(kDriver), {"hold", file, ready_, release_}) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!fs::exists(ready_) && process_.Running() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!fs::exists(ready_)) throw std::runtime_error("the holding process did not take " + file);
+    }
+    ~Holder() {
+        fixtures::WriteFile(release_, "");
+        process_.Wait();
+        fs::remove(ready_), fs::remove(release_);
+    }
+
+private:
+    std::string ready_, release_;
+    fixtures::Process process_;
+};
+
+class HeldFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fixtures::Album album;
+        album.songs = {{"a.mp3", fixtures::SongBytes(70000, 1)}, {"b.mp3", fixtures::SongBytes(3, 2)}};
+        original_ = fixtures::BuildArchive(album);
+        fixtures::WriteFile(archive_, original_);
+        fs::create_directories(songs_.Path());
+        fixtures::WriteFile(song_, fixtures::SongBytes(40000, 3));
+    }
+
+    void ExpectUnchanged(const std::string& what) {
+        EXPECT_TRUE(fixtures::ReadFile(archive_) == original_) << what;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"album.mp3"}) << what;
+    }
+
+    Plugin plugin_;
+    fixtures::TempDir dir_, songs_, control_;
+    const std::string archive_ = dir_ / "album.mp3";
+    const std::string song_ = songs_ / "new.mp3";
+    std::string original_;
+};
+
+TEST_F(HeldFiles, AFileHeldByAnotherProcessIsRefusedAndNothingChanges) {
+    const struct {
+        const char* what;
+        bool holdArchive;  // else the song file
+        std::function<int()> run;
+        int heldResult, freeResult;
+    } cases[] = {
+        {"add a held song", false, [&] { return plugin_.Pack(archive_, {song_}); }, E_EOPEN, E_SUCCESS},
+        {"add to a held archive", true, [&] { return plugin_.Pack(archive_, {song_}); }, E_EOPEN, E_SUCCESS},
+        {"delete from a held archive", true, [&] { return plugin_.Delete(archive_, {"a.mp3"}); }, E_EOPEN, E_SUCCESS},
+        {"open a held archive", true,
+         [&] {
+             int result = -1;
+             if (void* handle = plugin_.Open(archive_, result)) plugin_.CloseArchive(handle);
+             return result;
+         },
+         E_EOPEN, E_SUCCESS},
+        {"recognise a held archive", true, [&] { return plugin_.CanHandle(archive_); }, 0, -1},
+    };
+    for (const auto& c : cases) {
+        {
+            Holder holder(c.holdArchive ? archive_ : song_, control_);
+            EXPECT_EQ(c.run(), c.heldResult) << c.what;
+            ExpectUnchanged(c.what);
+        }
+        // Let go, the same call gets through: the hold was the only obstacle.
+        EXPECT_EQ(c.run(), c.freeResult) << c.what << ", after the other process let go";
+        fixtures::WriteFile(archive_, original_);
+    }
+}
+
+TEST_F(HeldFiles, ASongFileThatIsGoneIsRefusedAndNothingChanges) {
+    const std::string present = songs_ / "c.mp3";
+    fixtures::WriteFile(present, "ccc");
+    fs::remove(song_);
+    EXPECT_EQ(plugin_.Pack(archive_, {present, song_}), E_EOPEN);
+    ExpectUnchanged("a song file that is gone");
+}
+
+}  // namespace
