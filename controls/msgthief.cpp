@@ -103,7 +103,11 @@ LRESULT CALLBACK TSBMsgThief::Dispatch(TSBMsgThief* self, UINT msg, WPARAM wpara
     TSBMessage message{msg, wparam, lparam, ::CallWindowProcA(self->old_wnd_proc_, self->wnd_, msg, wparam, lparam)};
     if (self->Watches(msg) && self->OnMessage) {
         MessageEvent handler = self->OnMessage;  // survives the handler freeing `self`
-        handler(self, message);
+        try {
+            handler(self, message);
+        } catch (const std::exception& error) {
+            vcl::ShowException(error);
+        }
     }
     // The handler may have freed `self`: nothing of it is touched from here on.
     return message.Result;

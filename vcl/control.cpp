@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/msgbox.h"
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace vcl {
@@ -29,6 +31,14 @@ void RegisterCursor(int id, HCURSOR cursor) { CursorTable().emplace(id, cursor);
 HCURSOR CursorOf(int id) {
     auto it = CursorTable().find(id);
     return it != CursorTable().end() ? it->second : ::LoadCursor(nullptr, IDC_ARROW);
+}
+
+void ShowException(const std::exception& error) {
+    platform::MessageBoxRequest request;
+    request.text = error.what();
+    request.caption = "Error";
+    request.icon = platform::MsgIcon::Warning;
+    platform::ShowMessageBox(request);
 }
 
 const char* OwnWindowClass() {
@@ -148,7 +158,12 @@ void Control::HandleGone() {
 LRESULT CALLBACK Control::StdWndProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     Control* control = FromHandle(wnd);
     if (!control) return ::DefWindowProcA(wnd, msg, wparam, lparam);
-    LRESULT result = control->WndProc(msg, wparam, lparam);
+    LRESULT result = 0;
+    try {
+        result = control->WndProc(msg, wparam, lparam);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
     if (msg == WM_NCDESTROY) control->HandleGone();
     return result;
 }

@@ -174,6 +174,10 @@ private:
     Control* focus_control_ = nullptr;
 };
 
+// Reports an error that reached a message handler (a message box through
+// platform::ShowMessageBox); nothing propagates into the system's code.
+void ShowException(const std::exception& error);
+
 // The window class of windows this library paints itself.
 const char* OwnWindowClass();
 

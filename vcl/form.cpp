@@ -36,8 +36,10 @@ void Form::CreateParams(vcl::CreateParams& params) {
         params.style = WS_CHILD | WS_CLIPCHILDREN;
         params.ex_style = WS_EX_CONTROLPARENT;
     } else {
-        params.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-        params.ex_style = WS_EX_CONTROLPARENT | WS_EX_DLGMODALFRAME;
+        params.style = WS_POPUP | WS_CLIPCHILDREN;
+        params.ex_style = WS_EX_CONTROLPARENT;
+        if (border_style_ == BorderStyle::Sizeable) params.style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+        if (border_style_ == BorderStyle::Dialog) params.style |= WS_CAPTION | WS_SYSMENU, params.ex_style |= WS_EX_DLGMODALFRAME;
     }
 }
 
@@ -162,7 +164,13 @@ void Timer::Update() {
 
 void CALLBACK Timer::Tick(HWND, UINT, UINT_PTR id, DWORD) {
     auto it = Timers().find(id);
-    if (it != Timers().end() && it->second->OnTimer) it->second->OnTimer(it->second);
+    if (it == Timers().end() || !it->second->OnTimer) return;
+    try {
+        auto handler = it->second->OnTimer;  // survives the handler freeing the timer
+        handler(it->second);
+    } catch (const std::exception& error) {
+        ShowException(error);
+    }
 }
 
 void ProcessMessages() {

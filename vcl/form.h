@@ -12,6 +12,7 @@ namespace vcl {
 
 enum ModalResult { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
 enum class CloseAction { None, Hide, Free };
+enum class BorderStyle { Sizeable, Dialog, None };
 
 class Form : public Control {
 public:
@@ -23,6 +24,7 @@ public:
     int GetModalResult() const { return modal_result_; }
     void SetModalResult(int result) { modal_result_ = result; }
     void Show();
+    void SetBorderStyle(BorderStyle style) { border_style_ = style; }
     void Close();
     // Destroys the form once the messages already queued for it are handled.
     void Release();
@@ -41,6 +43,7 @@ protected:
     LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
 
 private:
+    BorderStyle border_style_ = BorderStyle::Sizeable;
     int modal_result_ = mrNone;
     bool modal_ = false;
 };

@@ -36,8 +36,10 @@ class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form = new vcl::Form(nullptr);
+        form->SetBorderStyle(vcl::BorderStyle::None);
         form->SetBounds(40, 40, 600, 400);
-        form->Show();
+        form->SetVisible(true);
+        form->Handle();
     }
     void TearDown() override {
         delete form;
