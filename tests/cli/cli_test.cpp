@@ -55,7 +55,8 @@ protected:
         return r;
     }
 
-    std::string Path(const std::string& name) const { return dir_ / name; }
+    // Joined as 8-bit text: names stay in the system's code page on every system.
+    std::string Path(const std::string& name) const { return dir_.Path().string() + "/" + name; }
 
     std::string Folder(const std::string& name) const {
         fs::create_directories(dir_.Path() / name);
@@ -84,7 +85,7 @@ protected:
     }
 
     fixtures::TempDir dir_;
-    const std::string program_ = dir_ / (std::string("tool/songcrate") + kProgramSuffix);
+    const std::string program_ = Path(std::string("tool/songcrate") + kProgramSuffix);
 };
 
 // Refused or failed: status 1 and one line on standard error that names the file.
