@@ -38,6 +38,10 @@ test-fuzz: build-fuzz
 fuzz: build-fuzz
 	fuzz/run.sh 600
 
+# Speed against cat, cp, tar, zip and 7z on about 1 GB of songs; not part of test.
+bench: build-native
+	bench/run.sh build/native
+
 test: setup
 	$(MAKE) build
 	$(MAKE) $(TESTS) test-fuzz

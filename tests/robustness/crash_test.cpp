@@ -105,11 +105,10 @@ protected:
 
 #ifdef _WIN32
     static constexpr int kKilled = 9;
-    const std::string driver_ = fixtures::ProgramBeside("fault_driver.exe");
 #else
     static constexpr int kKilled = 128 + 9;
-    const std::string driver_ = fixtures::ProgramBeside("fault_driver");
 #endif
+    const std::string driver_ = fixtures::ProgramBeside("fault_driver");
     fixtures::TempDir dir_;
     std::string original_;
 };

@@ -17,19 +17,13 @@ using robustness::Plugin;
 
 namespace {
 
-#ifdef _WIN32
-const char* kDriver = "fault_driver.exe";
-#else
-const char* kDriver = "fault_driver";
-#endif
-
 // Another process that holds a file open, the way Songcrate opens files (without
 // sharing), until it is let go.
 class Holder {
 public:
     Holder(const std::string& file, const fixtures::TempDir& dir)
         : ready_(dir / "held.ready"), release_(dir / "held.release"),
-          process_(fixtures::ProgramBeside(kDriver), {"hold", file, ready_, release_}) {
+          process_(fixtures::ProgramBeside("fault_driver"), {"hold", file, ready_, release_}) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(ready_) && process_.Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -94,8 +88,8 @@ TEST_F(HeldFiles, AFileHeldByAnotherProcessIsRefusedAndNothingChanges) {
         {
             Holder holder(c.holdArchive ? archive_ : song_, control_);
             EXPECT_EQ(c.run(), c.heldResult) << c.what;
-            ExpectUnchanged(c.what);
         }
+        ExpectUnchanged(c.what);  // a held file cannot even be read on Windows: look once it is free
         // Let go, the same call gets through: the hold was the only obstacle.
         EXPECT_EQ(c.run(), c.freeResult) << c.what << ", after the other process let go";
         fixtures::WriteFile(archive_, original_);

@@ -143,11 +143,7 @@ TEST_F(Malformed, ThroughTheExports) {
 }
 
 TEST_F(Malformed, ThroughTheCommandLineTool) {
-#ifdef _WIN32
-    const std::string tool = ProgramBeside("songcrate.exe");
-#else
     const std::string tool = ProgramBeside("songcrate");
-#endif
     for (const Case& c : Cases()) {
         const std::string archive = Prepare(c);
         const ProcessResult info = fixtures::Run(tool, {"info", archive});
