@@ -52,11 +52,22 @@ std::unique_ptr<TTunesheafExtractor> OpenArchive(const std::string& archive) {
     return reader;
 }
 
-std::string ArchiveText(const platform::TextConverter& text, const std::string& what, const std::string& native) {
+// A typed text for archive; refused when the archive's code page cannot hold it.
+std::string ArchiveText(const platform::TextConverter& text, const std::string& archive, const std::string& what,
+                        const std::string& native) {
     try {
         return text.ToArchive(native);
     } catch (const platform::CodePageError& e) {
-        throw Refusal(what, std::string("cannot be stored in the archive: ") + e.what());
+        throw Refusal(archive, "cannot store " + what + ": " + e.what());
+    }
+}
+
+// A song name typed to find a song; one the code page cannot hold names no song.
+std::string SongNameToFind(const platform::TextConverter& text, const std::string& archive, const std::string& name) {
+    try {
+        return text.ToArchive(name);
+    } catch (const platform::CodePageError& e) {
+        throw Refusal(archive, "has no song named \"" + name + "\": " + e.what());
     }
 }
 
@@ -89,9 +100,9 @@ std::string SongsText(std::size_t count) { return std::to_string(count) + (count
 int Pack(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
          const std::string& artist, const std::string& album, const WrapperIdentity& wrapper, bool existing) {
     const platform::TextConverter text(settings.codePage);
-    const std::string storedArtist = ArchiveText(text, "The artist", artist);
-    const std::string storedAlbum = ArchiveText(text, "The album title", album);
-    const std::string storedWrapper = ArchiveText(text, "The wrapper name", wrapper.name);
+    const std::string storedArtist = ArchiveText(text, archive, "the artist", artist);
+    const std::string storedAlbum = ArchiveText(text, archive, "the album title", album);
+    const std::string storedWrapper = ArchiveText(text, archive, "the wrapper name", wrapper.name);
     const SongFiles songs(files, text);
     std::vector<std::string> paths = songs.WriterPaths();
 
@@ -130,7 +141,7 @@ std::vector<std::size_t> SelectSongs(const TTunesheafExtractor& reader, const pl
         return selected;
     }
     for (const std::string& name : names) {
-        const std::string wanted = ArchiveText(text, name, name);
+        const std::string wanted = SongNameToFind(text, reader.FileName, name);
         bool found = false;
         for (std::size_t i = 0; i < reader.Songs.size(); ++i) {
             const std::string& stored = reader.Songs[i].Name;
@@ -241,7 +252,7 @@ int Remove(const Settings& settings, const std::string& archive, const std::vect
     {
         const auto reader = OpenArchive(archive);
         for (const std::string& name : names) {
-            const std::string wanted = ArchiveText(text, name, name);
+            const std::string wanted = SongNameToFind(text, archive, name);
             bool found = false;
             for (const TSong& song : reader->Songs)
                 found = found || SameSongName(tunesheaf::FileNamePart(wanted), song.Name);

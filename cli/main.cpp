@@ -40,6 +40,20 @@ const CLI::Validator kNotMinusOne(
     },
     "NOT -1");
 
+#ifndef _WIN32
+// A code page iconv cannot convert to and from is wrong usage.
+const CLI::Validator kKnownCodePage(
+    [](std::string& name) {
+        try {
+            platform::TextConverter{name};
+            return std::string();
+        } catch (const platform::CodePageError& e) {
+            return std::string(e.what());
+        }
+    },
+    "CODEPAGE");
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +69,8 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     app.add_option("--codepage", args.settings.codePage,
                    "The code page of names and texts inside archives (an iconv name)")
-        ->capture_default_str();
+        ->capture_default_str()
+        ->check(kKnownCodePage);
 #endif
 
     CLI::App* create = app.add_subcommand("create", "Make a new album archive from song files");

@@ -433,8 +433,10 @@ TEST_F(Cli, WhatTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten) {
     ExpectRefusal(Run({"create", archive, Path("ok.mp3"), japanese, "--artist", "A", "--album", "B"}), japanese);
     EXPECT_FALSE(fs::exists(archive));
     const ProcessResult artist = Run({"create", archive, Path("ok.mp3"), "--artist", "\xE6\x97\xA5", "--album", "B"});
-    EXPECT_EQ(artist.exitCode, kFailed);
-    EXPECT_NE(artist.err.find("WINDOWS-1252 cannot hold"), std::string::npos) << artist.err;
+    ExpectRefusal(artist, archive);
+    EXPECT_NE(artist.err.find("cannot store the artist: \"\xE6\x97\xA5\" holds characters that WINDOWS-1252 cannot hold"),
+              std::string::npos)
+        << artist.err;
     EXPECT_FALSE(fs::exists(archive));
 
     const std::string existing = WriteArchive("existing.mp3", fixtures::WorkedExample());
@@ -453,15 +455,39 @@ TEST_F(Cli, CodepageChoosesAnotherCodePage) {
     EXPECT_NE(ReadFile(archive).find("\xD9mega.mp3"), std::string::npos);
     EXPECT_EQ(Run({"list", archive, "--codepage", "ISO-8859-7"}).out, omega + "\n");
     EXPECT_EQ(Run({"list", archive}).out, "\xC3\x99mega.mp3\n");  // the same byte read as Windows-1252
-    ExpectRefusal(Run({"list", archive, "--codepage", "NO-SUCH-PAGE"}), "NO-SUCH-PAGE");
+    const ProcessResult unknown = Run({"list", archive, "--codepage", "NO-SUCH-PAGE"});
+    EXPECT_EQ(unknown.exitCode, kWrongUsage);
+    EXPECT_NE(unknown.err.find("NO-SUCH-PAGE"), std::string::npos) << unknown.err;
+}
+
+// A song file large enough for work that takes a while; sparse, so it takes no
+// disk space until it is copied.
+std::string SparseSong(const std::string& path, std::uintmax_t megabytes) {
+    { std::ofstream(path, std::ios::binary); }
+    fs::resize_file(path, megabytes * 1024 * 1024);
+    return path;
+}
+
+TEST_F(Cli, AProgressBarShowsOnATerminalUnlessQuiet) {
+    const std::string big = SparseSong(Path("big.mp3"), 400);
+    const std::vector<std::string> locale{"LC_ALL=C.UTF-8"};
+    const ProcessResult shown = fixtures::Run(program_, {"create", Path("a.mp3"), big, "--artist", "A", "--album", "B"},
+                                              locale, fixtures::ErrorStream::Terminal);
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_NE(shown.err.find("\r[#"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("% Adding: big.mp3"), std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.back(), '\r');  // the bar is wiped at the end
+    const ProcessResult quiet = fixtures::Run(
+        program_, {"create", "-q", Path("b.mp3"), big, "--artist", "A", "--album", "B"}, locale,
+        fixtures::ErrorStream::Terminal);
+    EXPECT_EQ(quiet.exitCode, 0);
+    EXPECT_EQ(quiet.err, "");
 }
 
 // Ctrl+C while a large song is being copied cancels like the callback's 0: the
 // archive is as it was, and nothing is left beside it.
 TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
-    const std::string big = Path("big.mp3");
-    { std::ofstream(big, std::ios::binary); }
-    fs::resize_file(big, std::uintmax_t{1500} * 1024 * 1024);  // sparse: no disk space until copied
+    const std::string big = SparseSong(Path("big.mp3"), 1500);
     const std::string original = BuildArchive(fixtures::WorkedExample());
     struct Case {
         const char* what;

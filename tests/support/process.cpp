@@ -10,7 +10,10 @@
 #include <windows.h>
 #else
 #include <csignal>
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,9 +77,10 @@ HANDLE InheritableFile(const std::string& path, bool write) {
 }  // namespace
 
 Process::Process(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& env)
+                 const std::vector<std::string>& env, ErrorStream errorStream)
     : outFile_(OutputFile("out")), errFile_(OutputFile("err")) {
 #ifdef _WIN32
+    if (errorStream != ErrorStream::File) throw std::logic_error("no terminal for Windows programs");
     for (const std::string& entry : env) {
         const std::size_t eq = entry.find('=');
         ::SetEnvironmentVariableA(entry.substr(0, eq).c_str(), entry.substr(eq + 1).c_str());
@@ -115,7 +119,15 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (errorStream == ErrorStream::Terminal) {
+        terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminal_ < 0 || ::grantpt(terminal_) != 0 || ::unlockpt(terminal_) != 0)
+            throw std::runtime_error("no pseudo-terminal");
+        ::fcntl(terminal_, F_SETFL, O_NONBLOCK);
+        posix_spawn_file_actions_addopen(&actions, 2, ::ptsname(terminal_), O_RDWR | O_NOCTTY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     pid_t pid;
     const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -133,6 +145,7 @@ Process::~Process() {
 #else
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
+    if (terminal_ >= 0) ::close(terminal_);
 #endif
     std::error_code ec;
     std::filesystem::remove(outFile_, ec), std::filesystem::remove(errFile_, ec);
@@ -153,6 +166,14 @@ bool Process::Running() {
 
 #ifndef _WIN32
 void Process::Interrupt() { ::kill(pid_, SIGINT); }
+
+// Takes what the terminal holds, so the program never blocks on a full one.
+void Process::ReadTerminal(int waitMs) {
+    pollfd fd{terminal_, POLLIN, 0};
+    if (::poll(&fd, 1, waitMs) <= 0) return;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal_, buffer, sizeof buffer)) > 0;) shown_.append(buffer, static_cast<std::size_t>(n));
+}
 #endif
 
 ProcessResult Process::Wait() {
@@ -165,17 +186,26 @@ ProcessResult Process::Wait() {
         exitCode_ = static_cast<int>(code);
 #else
         int status;
-        ::waitpid(pid_, &status, 0);
+        while (terminal_ >= 0 && ::waitpid(pid_, &status, WNOHANG) == 0) ReadTerminal(50);
+        if (terminal_ < 0) ::waitpid(pid_, &status, 0);
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif
         done_ = true;
     }
+#ifndef _WIN32
+    if (terminal_ >= 0) {
+        ReadTerminal(0);
+        ::close(terminal_);
+        terminal_ = -1;
+        return {exitCode_, TakeFile(outFile_), shown_};
+    }
+#endif
     return {exitCode_, TakeFile(outFile_), TakeFile(errFile_)};
 }
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env) {
-    return Process(program, args, env).Wait();
+                  const std::vector<std::string>& env, ErrorStream errorStream) {
+    return Process(program, args, env, errorStream).Wait();
 }
 
 std::string ProgramBeside(const std::string& name) {

@@ -13,11 +13,15 @@ struct ProcessResult {
     std::string err;
 };
 
+// Where the program's standard error goes: a file, or on POSIX a terminal of its
+// own (a pseudo-terminal) whose output the result carries as err.
+enum class ErrorStream { File, Terminal };
+
 class Process {
 public:
     // env holds "NAME=value" entries added to (or replacing in) the test's environment.
     Process(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& env = {});
+            const std::vector<std::string>& env = {}, ErrorStream errorStream = ErrorStream::File);
     ~Process();
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -36,11 +40,14 @@ private:
     void* process_ = nullptr;
 #else
     int pid_ = -1;
+    int terminal_ = -1;    // the pseudo-terminal's master side, when stderr is one
+    std::string shown_;    // what the terminal received
+    void ReadTerminal(int waitMs);
 #endif
 };
 
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
-                  const std::vector<std::string>& env = {});
+                  const std::vector<std::string>& env = {}, ErrorStream errorStream = ErrorStream::File);
 
 // The path of a program in the folder of the running test program.
 std::string ProgramBeside(const std::string& name);
