@@ -460,6 +460,8 @@ TEST_F(Cli, CodepageChoosesAnotherCodePage) {
     EXPECT_NE(unknown.err.find("NO-SUCH-PAGE"), std::string::npos) << unknown.err;
 }
 
+#endif
+
 // A song file large enough for work that takes a while; sparse, so it takes no
 // disk space until it is copied.
 std::string SparseSong(const std::string& path, std::uintmax_t megabytes) {
@@ -468,6 +470,7 @@ std::string SparseSong(const std::string& path, std::uintmax_t megabytes) {
     return path;
 }
 
+#ifndef _WIN32
 TEST_F(Cli, AProgressBarShowsOnATerminalUnlessQuiet) {
     const std::string big = SparseSong(Path("big.mp3"), 400);
     const std::vector<std::string> locale{"LC_ALL=C.UTF-8"};
@@ -483,6 +486,7 @@ TEST_F(Cli, AProgressBarShowsOnATerminalUnlessQuiet) {
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.err, "");
 }
+#endif
 
 // Ctrl+C while a large song is being copied cancels like the callback's 0: the
 // archive is as it was, and nothing is left beside it.
@@ -515,6 +519,4 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
         EXPECT_EQ(FilesIn(dir_.Path().string()), (std::vector<std::string>{"album.mp3", "big.mp3", "tool"}));
     }
 }
-#endif
-
 }  // namespace

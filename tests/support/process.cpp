@@ -94,12 +94,13 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     si.hStdOutput = InheritableFile(outFile_, true);
     si.hStdError = InheritableFile(errFile_, true);
     PROCESS_INFORMATION pi{};
-    const BOOL ok = ::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                                     &si, &pi);
+    const BOOL ok = ::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
+                                     nullptr, nullptr, &si, &pi);
     ::CloseHandle(si.hStdInput), ::CloseHandle(si.hStdOutput), ::CloseHandle(si.hStdError);
     if (!ok) throw std::runtime_error("cannot start " + program);
     ::CloseHandle(pi.hThread);
     process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
 #else
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
@@ -164,7 +165,21 @@ bool Process::Running() {
 #endif
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+static BOOL WINAPI SwallowConsoleEvent(DWORD) { return TRUE; }
+
+// A console event can be sent only from inside the console: join the program's
+// for a moment and press Ctrl+C there. The test program swallows the event with a
+// handler of its own; the ignore flag would be inherited by later programs.
+void Process::Interrupt() {
+    ::SetConsoleCtrlHandler(SwallowConsoleEvent, TRUE);
+    ::FreeConsole();
+    if (!::AttachConsole(pid_)) throw std::runtime_error("cannot attach to the program's console");
+    const BOOL sent = ::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    ::FreeConsole();
+    if (!sent) throw std::runtime_error("cannot send Ctrl+C");
+}
+#else
 void Process::Interrupt() { ::kill(pid_, SIGINT); }
 
 // Takes what the terminal holds, so the program never blocks on a full one.

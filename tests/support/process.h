@@ -1,5 +1,6 @@
 // Runs a built program the way a user does: its own process, its own standard
-// output and error, its exit status; on POSIX it can be sent Ctrl+C (SIGINT).
+// output and error, its exit status; it can be sent Ctrl+C (SIGINT on POSIX; on
+// Windows the event in a console of the program's own).
 #pragma once
 
 #include <string>
@@ -27,9 +28,7 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool Running();
-#ifndef _WIN32
     void Interrupt();
-#endif
     ProcessResult Wait();
 
 private:
@@ -38,6 +37,7 @@ private:
     bool done_ = false;
 #ifdef _WIN32
     void* process_ = nullptr;
+    unsigned long pid_ = 0;
 #else
     int pid_ = -1;
     int terminal_ = -1;    // the pseudo-terminal's master side, when stderr is one
