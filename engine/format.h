@@ -23,6 +23,9 @@ constexpr std::size_t kFirstRecordOffset = kHeaderSize + kTagBodySize + kCountFi
 constexpr std::size_t kFrameHeaderSize = 10;
 constexpr std::size_t kFrameBufferSize = 10241;
 constexpr std::size_t kChunkSize = 32768;
+// Song data moves in blocks of whole chunks, through the kernel's copy where it
+// can; progress is still reported chunk by chunk.
+constexpr std::size_t kCopyBlockSize = 32 * kChunkSize;
 constexpr int kMaxTagSteps = 10000;
 
 // 0x00 followed by "Tunesheaf Album".

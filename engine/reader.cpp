@@ -174,19 +174,22 @@ std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName) {
     platform::File out(DestName, platform::File::Mode::Create);
     try {
         Stream.Seek(song.Offset);
-        const std::int32_t full = song.Size / static_cast<std::int32_t>(kChunkSize);
-        const std::int32_t rest = song.Size % static_cast<std::int32_t>(kChunkSize);
-        const std::int32_t chunks = full + (rest > 0 ? 1 : 0);
-        std::unique_ptr<char[]> buffer(new char[kChunkSize]);
-        for (std::int32_t i = 1; i <= chunks && !Cancelled; ++i) {
-            const std::size_t n = i <= full ? kChunkSize : static_cast<std::size_t>(rest);
-            if (Stream.Read(buffer.get(), n) != n)
+        const std::int64_t size = std::max<std::int32_t>(song.Size, 0);
+        std::int64_t reported = 0;
+        while (reported < size && !Cancelled) {
+            const std::int64_t block = std::min<std::int64_t>(kCopyBlockSize, size - reported);
+            if (Stream.CopyTo(out, block) != block)
                 throw platform::FileError(platform::FileErrorKind::Read, FileName,
                                           "The data of \"" + song.Name + "\" reaches past the end of \"" +
                                               FileName + "\".");
-            out.Write(buffer.get(), n);
-            ReportProgress(song.Name, static_cast<std::int32_t>(n));
+            for (const std::int64_t end = reported + block; reported < end && !Cancelled;) {
+                const std::int64_t n = std::min<std::int64_t>(kChunkSize, end - reported);
+                reported += n;
+                ReportProgress(song.Name, static_cast<std::int32_t>(n));
+            }
         }
+        // A cancel keeps exactly the chunks reported, as a chunk-by-chunk copy would.
+        if (out.Position() > reported) out.Truncate(reported);
         out.Close();
     } catch (...) {
         // A half-copied song is of no use to anybody: take it away and move on.

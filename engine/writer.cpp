@@ -22,8 +22,6 @@ namespace {
 
 const std::string kKeptPrefix = "EX::";
 constexpr std::size_t kTagTextRoom = kTagBodySize - (4 * kFrameHeaderSize + 16 + 3 * 13);  // 1220
-// Copies move this many chunks at a time; progress is still reported per chunk.
-constexpr std::size_t kChunksPerBlock = 32;
 
 bool IsKeptEntry(const std::string& entry) { return entry.compare(0, kKeptPrefix.size(), kKeptPrefix) == 0; }
 
@@ -254,7 +252,7 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
     } else {
         source = platform::File(entry.path, platform::File::Mode::Read);
     }
-    const std::int64_t blockSize = static_cast<std::int64_t>(kChunkSize * kChunksPerBlock);
+    const std::int64_t blockSize = static_cast<std::int64_t>(kCopyBlockSize);
     for (std::int64_t done = 0; done < entry.size && !Cancelled;) {
         const std::int64_t block = std::min<std::int64_t>(blockSize, entry.size - done);
         if (from->CopyTo(Stream, block) != block) ArchiveEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
@@ -297,7 +295,7 @@ void TTunesheafCreator::FinishArchive(const std::string& tempName) {
         platform::File source(tempName, platform::File::Mode::Read);
         platform::File dest(ArchiveName, platform::File::Mode::Create);
         const std::int64_t size = source.Size();
-        const std::int64_t blockSize = static_cast<std::int64_t>(kChunkSize * kChunksPerBlock);
+        const std::int64_t blockSize = static_cast<std::int64_t>(kCopyBlockSize);
         for (std::int64_t done = 0; done < size; done += blockSize) {
             const std::int64_t block = std::min(blockSize, size - done);
             if (source.CopyTo(dest, block) != block) ArchiveEndsEarly(tempName, tempName);

@@ -51,6 +51,8 @@ public:
     std::int64_t Size() const;
     // Forces written data to the disk.
     void Flush();
+    // Cuts the file to size bytes and moves the position there.
+    void Truncate(std::int64_t size);
     void Close();
 
     // Moves count bytes from this file's current position to the end of dest,

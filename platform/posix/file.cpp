@@ -119,6 +119,12 @@ void File::Flush() {
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));
 }
 
+void File::Truncate(std::int64_t size) {
+    if (::ftruncate(fd_, size) != 0)
+        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));
+    position_ = size;
+}
+
 void File::Close() {
     if (fd_ >= 0) {
         ::close(fd_);  // closing the description releases its lock

@@ -108,6 +108,14 @@ void File::Flush() {
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
 }
 
+void File::Truncate(std::int64_t size) {
+    LARGE_INTEGER to{};
+    to.QuadPart = size;
+    if (!::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_))
+        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+    position_ = size;
+}
+
 void File::Close() {
     if (handle_) {
         ::CloseHandle(handle_);
