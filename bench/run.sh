@@ -64,13 +64,15 @@ measure() {
   local title=$1 prepare=$2; shift 2
   local json="$out/$(echo "$title" | tr -c 'a-zA-Z0-9\n' '-').json"
   hyperfine --style none --warmup 1 --runs "$runs" --prepare "$prepare" --export-json "$json" "$@" >&2
-  python3 - "$title" "$json" <<'PY'
+  python3 - "$title" "$json" "$sc" "$out" <<'PY'
 import json, sys
-title, path = sys.argv[1], sys.argv[2]
+title, path, sc, out = sys.argv[1:5]
 results = json.load(open(path))["results"]
 base = results[0]["mean"]
 for r in results:
-    print(f"| {title} | `{r['command']}` | {r['mean']:.3f} ± {r['stddev']:.3f} | {r['mean'] / base:.2f} |")
+    command = r["command"].replace(sc, "songcrate").replace(out + "/", "out/")
+    command = command.replace(sc.rsplit("/", 1)[0] + "/plugin_bench", "plugin_bench")
+    print(f"| {title} | `{command}` | {r['mean']:.3f} ± {r['stddev']:.3f} | {r['mean'] / base:.2f} |")
 PY
 }
 
@@ -85,27 +87,39 @@ echo
 echo "| Operation | Command | Time (s) | Ratio |"
 echo "|---|---|---|---|"
 cd "$data"
-measure "pack 1 GB" "rm -f $out/a.*" \
+# Songcrate forces what it writes to the disk before it reports success (a full
+# disk or a network error must not pass for success, and a rebuilt archive must
+# be on the disk before it replaces the old one); the "+ sync" rows give the
+# yardstick the same guarantee. Every prepare step syncs, so no command pays for
+# the write-back of another.
+measure "pack 1 GB" "rm -f $out/a.* && sync" \
   "cat album/*.mp3 > $out/a.cat" \
   "$sc -q create $out/a.mp3 album/*.mp3 --artist A --album B --wrapper W --wrapper-id 1" \
+  "sh -c 'cat album/*.mp3 > $out/a.cat && sync $out/a.cat'" \
   "tar cf $out/a.tar album" \
   "zip -0 -q $out/a.zip album/*.mp3" \
   "7z a -mx0 -bd -bso0 -bsp0 $out/a.7z album/*.mp3"
-measure "pack 2,000 small files" "rm -f $out/s.*" \
+measure "pack 2,000 small files" "rm -f $out/s.* && sync" \
   "cat small/*.mp3 > $out/s.cat" \
   "$sc -q create $out/s.mp3 small/*.mp3 --artist A --album B --wrapper W --wrapper-id 1" \
+  "sh -c 'cat small/*.mp3 > $out/s.cat && sync $out/s.cat'" \
   "tar cf $out/s.tar small" \
   "zip -0 -q $out/s.zip small/*.mp3" \
   "7z a -mx0 -bd -bso0 -bsp0 $out/s.7z small/*.mp3"
-measure "extract 1 GB" "rm -rf $out/x && mkdir $out/x" \
+# The tool extracts each song to a part file that it syncs and renames into place;
+# the plug-in writes the files the file manager names, as tar does.
+measure "extract 1 GB" "rm -rf $out/x && mkdir $out/x && sync" \
   "cat album.mp3 > $out/x/all" \
+  "$build/bin/plugin_bench extract album.mp3 $out/x" \
+  "tar xf album.tar -C $out/x" \
   "$sc -q extract album.mp3 -C $out/x" \
-  "tar xf album.tar -C $out/x"
-measure "add one song to 1 GB" "cp album.mp3 $out/w.mp3 && rm -f $out/c.mp3" \
+  "sh -c 'cat album.mp3 > $out/x/all && sync $out/x/all'"
+# Both replace a file of 1 GB, so both pay for freeing the old one's blocks.
+measure "add one song to 1 GB" "cp album.mp3 $out/w.mp3 && cp album.mp3 $out/c.mp3 && sync" \
   "cp album.mp3 $out/c.mp3" \
   "$sc -q add $out/w.mp3 extra.mp3" \
   "sh -c 'cp album.mp3 $out/c.mp3 && sync $out/c.mp3'"
-measure "remove one song from 1 GB" "cp album.mp3 $out/w.mp3 && rm -f $out/c.mp3" \
+measure "remove one song from 1 GB" "cp album.mp3 $out/w.mp3 && cp album.mp3 $out/c.mp3 && sync" \
   "cp album.mp3 $out/c.mp3" \
   "$sc -q remove $out/w.mp3 $middle" \
   "sh -c 'cp album.mp3 $out/c.mp3 && sync $out/c.mp3'"
@@ -115,7 +129,7 @@ echo
 echo "CanYouHandleThisFile (Google Benchmark, the plug-in loaded by name):"
 echo
 echo '```'
-"$build/bin/can_handle_bench" "$data/big-plain.mp3" "$data/album.mp3" "$data/tiny.mp3" --benchmark_min_time=0.5 2>/dev/null |
+"$build/bin/plugin_bench" "$data/big-plain.mp3" "$data/album.mp3" "$data/tiny.mp3" --benchmark_min_time=0.5 2>/dev/null |
   grep -E '^(Benchmark|---|CanYou)'
 echo '```'
 rm -rf "$out"

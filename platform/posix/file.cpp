@@ -46,7 +46,9 @@ File::File(const std::string& path, Mode mode) : path_(path) {
                         "Cannot open file \"" + path + "\". " +
                             (err == EWOULDBLOCK ? "The file is in use by another process." : SystemText(err)));
     }
-    if (mode == Mode::Create && ::ftruncate(fd, 0) != 0) {
+    // Only a file with content is cut: ext4 takes a cut to 0 as a sign of a file
+    // being replaced and flushes it at close, which would stall every new file.
+    if (mode == Mode::Create && (::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
         throw FileError(kind, path, "Cannot create file \"" + path + "\". " + SystemText(err));
