@@ -3,8 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
-#include <vector>
 
 #include "platform/win32/error_text.h"
 
@@ -124,12 +124,14 @@ void File::Close() {
 }
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {
-    std::vector<char> buffer(1 << 20);
+    // Uninitialised and no larger than the copy: callers move a block at a time.
+    const std::size_t size = static_cast<std::size_t>(std::clamp<std::int64_t>(count, 1, 1 << 20));
+    std::unique_ptr<char[]> buffer(new char[size]);
     std::int64_t moved = 0;
     while (moved < count) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, buffer.size()));
-        std::size_t got = Read(buffer.data(), want);
-        dest.Write(buffer.data(), got);
+        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, size));
+        std::size_t got = Read(buffer.get(), want);
+        dest.Write(buffer.get(), got);
         moved += static_cast<std::int64_t>(got);
         if (got < want) break;
     }
