@@ -256,6 +256,7 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
     for (std::int64_t done = 0; done < entry.size && !Cancelled;) {
         const std::int64_t block = std::min<std::int64_t>(blockSize, entry.size - done);
         if (from->CopyTo(Stream, block) != block) ArchiveEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
+        Stream.StartWriteBack();  // the archive is flushed once complete
         if (entry.kept) {
             platform::ProcessPendingMessages();
             done += block;
@@ -299,6 +300,7 @@ void TTunesheafCreator::FinishArchive(const std::string& tempName) {
         for (std::int64_t done = 0; done < size; done += blockSize) {
             const std::int64_t block = std::min(blockSize, size - done);
             if (source.CopyTo(dest, block) != block) ArchiveEndsEarly(tempName, tempName);
+            dest.StartWriteBack();
             platform::ProcessPendingMessages();
         }
         dest.Flush();

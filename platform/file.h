@@ -53,6 +53,11 @@ public:
     void Flush();
     // Cuts the file to size bytes and moves the position there.
     void Truncate(std::int64_t size);
+    // A hint for a file that will be flushed: starts writing what was written
+    // since the last hint to the disk without waiting for it, once a few MiB have
+    // gathered, so the copy and the disk work side by side and Flush waits for
+    // the last part only. Does nothing where the system offers no such start.
+    void StartWriteBack();
     void Close();
 
     // Moves count bytes from this file's current position to the end of dest,
@@ -67,6 +72,7 @@ private:
     void* handle_ = nullptr;
 #else
     int fd_ = -1;
+    std::int64_t writeBackFrom_ = 0;
 #endif
 };
 

@@ -59,13 +59,17 @@ File::File(const std::string& path, Mode mode) : path_(path) {
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : path_(std::move(other.path_)), position_(other.position_), fd_(std::exchange(other.fd_, -1)) {}
+    : path_(std::move(other.path_)),
+      position_(other.position_),
+      fd_(std::exchange(other.fd_, -1)),
+      writeBackFrom_(other.writeBackFrom_) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
         Close();
         path_ = std::move(other.path_);
         position_ = other.position_;
+        writeBackFrom_ = other.writeBackFrom_;
         fd_ = std::exchange(other.fd_, -1);
     }
     return *this;
@@ -125,6 +129,16 @@ void File::Truncate(std::int64_t size) {
     if (::ftruncate(fd_, size) != 0)
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));
     position_ = size;
+}
+
+void File::StartWriteBack() {
+#ifdef __linux__
+    constexpr std::int64_t kGathered = 8 << 20;
+    if (position_ - writeBackFrom_ < kGathered) return;
+    // Errors show at the Flush that follows.
+    ::sync_file_range(fd_, writeBackFrom_, position_ - writeBackFrom_, SYNC_FILE_RANGE_WRITE);
+    writeBackFrom_ = position_;
+#endif
 }
 
 void File::Close() {

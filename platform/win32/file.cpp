@@ -116,6 +116,9 @@ void File::Truncate(std::int64_t size) {
     position_ = size;
 }
 
+// Windows has no way to start a write-back without waiting for it.
+void File::StartWriteBack() {}
+
 void File::Close() {
     if (handle_) {
         ::CloseHandle(handle_);
