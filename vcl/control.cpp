@@ -84,7 +84,17 @@ Control::~Control() {
     // The window goes first, while every child still exists: handlers of its
     // WM_DESTROY may still read the children.
     if (wnd_) ::DestroyWindow(wnd_);
-    while (!controls_.empty()) delete controls_.back();
+    // Owned children go with their parent; an ownerless one (a caption's label, an
+    // edit's button) belongs to the object that made it, and is only let go.
+    while (!controls_.empty()) {
+        Control* child = controls_.back();
+        if (child->Owner()) {
+            delete child;
+        } else {
+            controls_.pop_back();
+            child->parent_ = nullptr;
+        }
+    }
     if (parent_) parent_->controls_.erase(std::find(parent_->controls_.begin(), parent_->controls_.end(), this));
 }
 

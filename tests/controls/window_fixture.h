@@ -38,8 +38,10 @@ protected:
         form = new vcl::Form(nullptr);
         form->SetBorderStyle(vcl::BorderStyle::None);
         form->SetBounds(40, 40, 600, 400);
-        form->SetVisible(true);
+        // Shown without activation, so that Wine treats it as a window no window
+        // manager needs to know of and destroys it without waiting for one.
         form->Handle();
+        form->SetVisible(true);
     }
     void TearDown() override {
         delete form;
