@@ -97,8 +97,8 @@ std::string SongsText(std::size_t count) { return std::to_string(count) + (count
 
 // Packs files into archive, new or existing; the writer reads the wrapper identity
 // from the tool's configuration file when the ID is -1.
-int Pack(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
-         const std::string& artist, const std::string& album, const WrapperIdentity& wrapper, bool existing) {
+void Pack(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
+          const std::string& artist, const std::string& album, const WrapperIdentity& wrapper, bool existing) {
     const platform::TextConverter text(settings.codePage);
     const std::string storedArtist = ArchiveText(text, archive, "the artist", artist);
     const std::string storedAlbum = ArchiveText(text, archive, "the album title", album);
@@ -116,7 +116,6 @@ int Pack(const Settings& settings, const std::string& archive, const std::vector
         throw platform::FileError(e.Kind(), songs.InUserTerms(e.Path()), songs.InUserTerms(e.what()));
     }
     CheckWriterResult(code, archive, capture, existing);
-    return 0;
 }
 
 nlohmann::ordered_json SongsJson(const TTunesheafExtractor& reader, const platform::TextConverter& text) {
