@@ -86,7 +86,8 @@ void TSBMsgThief::StopWatching() {
     // Whatever was installed after us is cut off with us. That hook still holds our
     // procedure and puts it back when it stops, so in that case our procedure
     // stays, passing every message on, instead of being freed under it.
-    bool on_top = ::GetWindowLongPtrA(wnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk_);
+    // A destroyed window calls nothing any more.
+    bool on_top = !::IsWindow(wnd_) || ::GetWindowLongPtrA(wnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk_);
     ::SetWindowLongPtrA(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_wnd_proc_));
     if (on_top) ::HeapFree(ThunkHeap(), 0, thunk_);
     else BindThunk(thunk_, new Orphan{wnd_, old_wnd_proc_}, reinterpret_cast<void*>(&PassOn));
