@@ -337,7 +337,10 @@ void Control::Click() {
 
 // ---- Edit
 
-Edit::Edit(Component* owner) : Control(owner) { SetTabStop(true); }
+Edit::Edit(Component* owner) : Control(owner) {
+    SetTabStop(true);
+    SetBounds(0, 0, 121, 21);
+}
 
 void Edit::CreateParams(vcl::CreateParams& params) {
     params.class_name = "EDIT";

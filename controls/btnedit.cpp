@@ -1,0 +1,41 @@
+#include "controls/btnedit.h"
+
+TCustomSBBtnEdit::TCustomSBBtnEdit(vcl::Component* owner) : vcl::Edit(owner) {
+    button_ = new TSBSpeedButton(nullptr);
+    button_->SetBounds(0, 0, Height(), Height());
+    button_->OnClick = [this](vcl::Control*) { ButtonClick(); };
+    button_->SetFlat(true);
+    btn_ = CreateButtonProperties();
+}
+
+TCustomSBBtnEdit::~TCustomSBBtnEdit() {
+    delete btn_;
+    delete button_;
+}
+
+TCustomSBButtonProperties* TCustomSBBtnEdit::CreateButtonProperties() { return new TCustomSBButtonProperties(button_); }
+
+void TCustomSBBtnEdit::SetBtn(TCustomSBButtonProperties*) { throw vcl::Error("You can't set this property!"); }
+
+void TCustomSBBtnEdit::SetParent(vcl::Control* parent) {
+    vcl::Edit::SetParent(parent);
+    if (parent && !button_parented_) {
+        button_->SetParent(parent);
+        button_parented_ = true;
+    }
+}
+
+void TCustomSBBtnEdit::SetBounds(int left, int top, int width, int height) {
+    vcl::Edit::SetBounds(left, top, width, height);
+    if (btn_) button_->SetBounds(Left() + Width(), Top(), btn_->Width(), Height());
+}
+
+void TCustomSBBtnEdit::ButtonClick() {
+    if (OnButtonClick) OnButtonClick(this);
+}
+
+void TCustomSBBtnEdit::LoadGlyph(const char* resource) {
+    HBITMAP glyph = vcl::LoadModuleBitmap(resource);
+    btn_->SetGlyph(glyph, 2);
+    if (glyph) ::DeleteObject(glyph);
+}
