@@ -1,0 +1,1 @@
+#include "controls/captcmp.h"
