@@ -3,6 +3,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -114,6 +115,14 @@ std::string HostIniFile() {
 }
 
 #endif
+
+MessageBoxLog::MessageBoxLog()
+    : previous_(platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& request) {
+          boxes.push_back(request);
+          return request.buttons == platform::MsgButtons::YesNo ? platform::MsgResult::Yes : platform::MsgResult::Ok;
+      })) {}
+
+MessageBoxLog::~MessageBoxLog() { platform::SetMessageBoxSink(std::move(previous_)); }
 
 MessageBoxCatcher::~MessageBoxCatcher() {
     Stop();

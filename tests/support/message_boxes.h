@@ -6,7 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/msgbox.h"
+
 namespace fixtures {
+
+// Collects the message boxes this process shows through the library's seam while
+// it lives, answering each with its first button.
+class MessageBoxLog {
+public:
+    MessageBoxLog();
+    ~MessageBoxLog();
+    MessageBoxLog(const MessageBoxLog&) = delete;
+    MessageBoxLog& operator=(const MessageBoxLog&) = delete;
+
+    std::vector<platform::MessageBoxRequest> boxes;
+
+private:
+    platform::MessageBoxSink previous_;
+};
 
 class MessageBoxCatcher {
 public:
