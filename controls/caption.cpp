@@ -65,10 +65,24 @@ void TSBCaption::SetLabelColor(vcl::Color color) {
     label_->Invalidate();
 }
 
-void TSBCaption::UpdateParent() { label_->SetParent(edit_->Parent()); }
+void TSBCaption::UpdateParent() {
+    label_->SetParent(edit_->Parent());
+    PlaceLabelBeforeField();
+}
+
+// The dialog manager sends a label's accelerator to the next control in tab order.
+void TSBCaption::PlaceLabelBeforeField() {
+    if (!label_->HandleAllocated() || !edit_->HandleAllocated()) return;
+    HWND field = edit_->Handle(), label = label_->Handle();
+    if (::GetParent(field) != ::GetParent(label)) return;
+    HWND before = ::GetWindow(field, GW_HWNDPREV);
+    if (before == label) return;
+    ::SetWindowPos(label, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 void TSBCaption::Attach() {
     Reposition();
+    PlaceLabelBeforeField();
     watcher_ = std::make_unique<TSBMsgThief>(edit_, false, std::vector<UINT>{WM_MOVE, WM_DESTROY});
     watcher_->OnMessage = [this](TSBMsgThief*, TSBMessage& msg) {
         if (msg.Msg == WM_DESTROY) Detach();  // frees the watcher inside its own call

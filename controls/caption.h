@@ -45,6 +45,7 @@ public:
 
 private:
     void SetLabelColor(vcl::Color color);
+    void PlaceLabelBeforeField();
 
     int caption_width_ = -1;
     int caption_margin_ = 2;

@@ -48,6 +48,12 @@ LRESULT Form::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         Close();
         return 0;
     }
+    if (msg == WM_NEXTDLGCTL) {  // the dialog manager moves the focus through us
+        HWND target = lparam ? reinterpret_cast<HWND>(wparam)
+                             : ::GetNextDlgTabItem(Handle(), ::GetFocus(), wparam != 0);
+        if (target) ::SetFocus(target);
+        return 0;
+    }
     if (msg == kRelease) {
         delete this;
         return 0;

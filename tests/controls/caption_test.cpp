@@ -161,6 +161,16 @@ TYPED_TEST(CaptionTest, DestroyedWindowStopsWatchingAndANewOneWatchesAgain) {
     EXPECT_EQ(this->field->Caption()->Watcher()->Wnd(), this->field->Handle());
 }
 
+TYPED_TEST(CaptionTest, TheLabelsAcceleratorFocusesTheField) {
+    auto* other = new vcl::Edit(this->form);
+    other->SetBounds(300, 56, 100, 21);
+    other->SetParent(this->form);
+    ::SetFocus(other->Handle());
+    MSG msg{other->Handle(), WM_SYSCHAR, 'a', static_cast<LPARAM>(1u << 29), 0, {0, 0}};
+    EXPECT_TRUE(::IsDialogMessageA(this->form->Handle(), &msg));
+    EXPECT_EQ(::GetFocus(), this->field->Handle());
+}
+
 TYPED_TEST(CaptionTest, ChangingTheTextRepositions) {
     TSBCaption* caption = this->field->Caption();
     caption->SetCaptionPlacement(sbcpLeftTop);

@@ -385,12 +385,21 @@ TEST_F(AutoSaveTest, WithoutAutoSaveNothingIsSavedUnasked) {
     EXPECT_EQ(saves, 2);
 }
 
-TEST(AutoSaveOwner, AnOwnerThatIsNoWindowGetsNoWatcher) {
+TEST(AutoSaveOwner, AnOwnerThatIsNoWindowGetsNoWatcherButTheStoreSavesWhenFreed) {
     vcl::Component owner(nullptr);
     auto* store = new TSBSettings(&owner);
     store->SetAutoSave(true);
     EXPECT_TRUE(store->AutoSave());
     EXPECT_EQ(store->Watcher(), nullptr);
+    auto* item = new TSBSettingString(nullptr);  // Key and Value empty: nothing reaches the registry
+    TSBSettingConnector connector;
+    int saves = 0;
+    connector.OnSave = [&](TSBSettingConnector*) { ++saves; };
+    item->SetParentComponent(store);
+    connector.SetSetting(item);
+    delete store;  // saves, then frees the item it still lists
+    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(connector.Setting(), nullptr);
 }
 
 }  // namespace
