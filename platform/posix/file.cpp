@@ -7,8 +7,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <memory>
 #include <utility>
-#include <vector>
 
 namespace platform {
 
@@ -18,6 +18,24 @@ FileError::FileError(FileErrorKind kind, const std::string& path, const std::str
 namespace {
 
 std::string SystemText(int err) { return std::strerror(err); }
+
+constexpr std::int64_t kPageSize = 4096;
+
+// A quarter MiB keeps both copies inside the processor's cache; one buffer per
+// thread, so a block copy costs no allocation.
+std::int64_t CopyThroughBuffer(File& from, File& to, std::int64_t count) {
+    constexpr std::size_t kBufferSize = 256 * 1024;
+    thread_local const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    std::int64_t moved = 0;
+    while (moved < count) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, kBufferSize));
+        const std::size_t got = from.Read(buffer.get(), want);
+        to.Write(buffer.get(), got);
+        moved += static_cast<std::int64_t>(got);
+        if (got < want) break;
+    }
+    return moved;
+}
 
 }  // namespace
 
@@ -149,6 +167,10 @@ void File::Close() {
 }
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {
+    // The kernel's copy pays where it can move or share whole pages: both files at
+    // the same place within a page. Elsewhere it copies piece by piece, slower than
+    // a read and a write through our own buffer.
+    if ((position_ - dest.position_) % kPageSize != 0) return CopyThroughBuffer(*this, dest, count);
     std::int64_t moved = 0;
     while (moved < count) {
         loff_t in = position_, out = dest.position_;
@@ -160,15 +182,7 @@ std::int64_t File::CopyTo(File& dest, std::int64_t count) {
                 throw FileError(FileErrorKind::Write, dest.path_,
                                 "Write error on \"" + dest.path_ + "\". " + SystemText(errno));
             // The kernel cannot copy between these files: move the bytes ourselves.
-            std::vector<char> buffer(1 << 20);
-            while (moved < count) {
-                std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, buffer.size()));
-                std::size_t got = Read(buffer.data(), want);
-                dest.Write(buffer.data(), got);
-                moved += static_cast<std::int64_t>(got);
-                if (got < want) break;
-            }
-            return moved;
+            return moved + CopyThroughBuffer(*this, dest, count - moved);
         }
         position_ += n;
         dest.position_ += n;
