@@ -74,7 +74,7 @@ TEST_F(URLLabelTest, LooksLikeALink) {
 }
 
 // A URL scheme of our own in the prefix's registry, whose "open" command writes the
-// address it was given to a file.
+// address it was given to a file (url_sink, built beside the tests).
 class SchemeHandler {
 public:
     SchemeHandler() {
@@ -87,7 +87,11 @@ public:
                           &key, nullptr);
         ::RegSetValueExA(key, "URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
         ::RegCloseKey(key);
-        std::string command = "cmd.exe /c echo %1> \"" + output_ + "\"";
+        char self[MAX_PATH];
+        ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+        std::string sink = self;
+        sink = sink.substr(0, sink.find_last_of('\\') + 1) + "url_sink.exe";
+        std::string command = "\"" + sink + "\" \"" + output_ + "\" \"%1\"";
         ::RegCreateKeyExA(HKEY_CLASSES_ROOT, "sctestlink\\shell\\open\\command", 0, nullptr, 0,
                           KEY_ALL_ACCESS, nullptr, &key, nullptr);
         ::RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
