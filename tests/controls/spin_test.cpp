@@ -201,6 +201,21 @@ TEST_F(SpinEditTest, HoldingAButtonRepeatsAfter400ThenEvery100Ms) {
     EXPECT_EQ(Text(), "1");  // released away from the button: no click
 }
 
+TEST_F(SpinEditTest, EnteringSelectsAllUnlessAutoSelectIsOff) {
+    Replace("1234");
+    ::SetFocus(spin->Handle());
+    DWORD start = 0, end = 0;
+    ::SendMessageA(spin->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 4u);
+    ::SetFocus(other->Handle());
+    spin->SetAutoSelect(false);
+    ::SendMessageA(spin->Handle(), EM_SETSEL, 2, 2);
+    ::SetFocus(spin->Handle());
+    ::SendMessageA(spin->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(end - start, 0u);
+}
+
 TEST_F(SpinEditTest, PressingAButtonFocusesTheEdit) {
     ::SetFocus(other->Handle());
     ::SendMessageA(UpWnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
