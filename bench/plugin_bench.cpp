@@ -4,8 +4,10 @@
 //       extracts every song through OpenArchive, ReadHeader and ProcessFile, once
 //       (for hyperfine, beside cat of the same bytes);
 //   plugin_bench <file>... [benchmark options]
-//       times CanYouHandleThisFile on each file with Google Benchmark: how long
-//       the file manager waits to learn whether a file is an album archive.
+//       times, with Google Benchmark, CanYouHandleThisFile on each file (how long
+//       the file manager waits to learn whether a file is an album archive) and
+//       OpenAndList: OpenArchive, ReadHeader and ProcessFile(PK_SKIP) for every
+//       song, CloseArchive (opening an archive like a folder).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -23,44 +25,62 @@ using ProcessFileFn = int(WCX_CALL*)(void*, int, char*, char*);
 using CloseArchiveFn = int(WCX_CALL*)(void*);
 using CanYouHandleThisFileFn = int(WCX_CALL*)(char*);
 
-int ExtractAll(const fixtures::Module& module, std::string archive, std::string folder) {
-    const auto openArchive = module.Get<OpenArchiveFn>("OpenArchive");
-    const auto readHeader = module.Get<ReadHeaderFn>("ReadHeader");
-    const auto processFile = module.Get<ProcessFileFn>("ProcessFile");
-    const auto closeArchive = module.Get<CloseArchiveFn>("CloseArchive");
-    tOpenArchiveData open{};
-    open.ArcName = &archive[0];
-    void* handle = openArchive(&open);
-    if (!handle) {
-        std::fprintf(stderr, "plugin_bench: cannot open %s (%d)\n", archive.c_str(), open.OpenResult);
-        return 1;
+struct Plugin {
+    explicit Plugin(const fixtures::Module& module)
+        : openArchive(module.Get<OpenArchiveFn>("OpenArchive")),
+          readHeader(module.Get<ReadHeaderFn>("ReadHeader")),
+          processFile(module.Get<ProcessFileFn>("ProcessFile")),
+          closeArchive(module.Get<CloseArchiveFn>("CloseArchive")),
+          canHandle(module.Get<CanYouHandleThisFileFn>("CanYouHandleThisFile")) {}
+
+    // Opens the archive and hands every song to ProcessFile with operation (the
+    // file manager's listing loop); -1 when the archive does not open.
+    int Walk(std::string archive, int operation, std::string folder) const {
+        tOpenArchiveData open{};
+        open.ArcName = &archive[0];
+        void* handle = openArchive(&open);
+        if (!handle) return -1;
+        tHeaderData header{};
+        int result = 0;
+        while (result == 0 && readHeader(handle, &header) == 0)
+            result = processFile(handle, operation, folder.empty() ? nullptr : &folder[0],
+                                 operation == PK_EXTRACT ? header.FileName : nullptr);
+        closeArchive(handle);
+        return result;
     }
-    folder += '/';
-    tHeaderData header{};
-    int result = 0;
-    while (result == 0 && readHeader(handle, &header) == 0)
-        result = processFile(handle, PK_EXTRACT, &folder[0], header.FileName);
-    closeArchive(handle);
-    if (result != 0) std::fprintf(stderr, "plugin_bench: extraction failed with %d\n", result);
-    return result == 0 ? 0 : 1;
-}
+
+    OpenArchiveFn openArchive;
+    ReadHeaderFn readHeader;
+    ProcessFileFn processFile;
+    CloseArchiveFn closeArchive;
+    CanYouHandleThisFileFn canHandle;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const fixtures::Module module;
-    if (argc == 4 && std::strcmp(argv[1], "extract") == 0) return ExtractAll(module, argv[2], argv[3]);
+    const Plugin plugin(module);
+    if (argc == 4 && std::strcmp(argv[1], "extract") == 0) {
+        const int result = plugin.Walk(argv[2], PK_EXTRACT, std::string(argv[3]) + '/');
+        if (result != 0) std::fprintf(stderr, "plugin_bench: extracting %s failed with %d\n", argv[2], result);
+        return result == 0 ? 0 : 1;
+    }
 
     benchmark::Initialize(&argc, argv);
-    const auto canHandle = module.Get<CanYouHandleThisFileFn>("CanYouHandleThisFile");
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        benchmark::RegisterBenchmark(("CanYouHandleThisFile/" + name).c_str(), [canHandle, path](benchmark::State& state) {
+        benchmark::RegisterBenchmark(("CanYouHandleThisFile/" + name).c_str(), [&plugin, path](benchmark::State& state) {
             std::string file = path;
             int result = 0;
-            for (auto _ : state) benchmark::DoNotOptimize(result = canHandle(&file[0]));
+            for (auto _ : state) benchmark::DoNotOptimize(result = plugin.canHandle(&file[0]));
             state.SetLabel(result ? "album archive" : "not an album archive");
+        });
+        benchmark::RegisterBenchmark(("OpenAndList/" + name).c_str(), [&plugin, path](benchmark::State& state) {
+            int result = 0;
+            for (auto _ : state) benchmark::DoNotOptimize(result = plugin.Walk(path, PK_SKIP, ""));
+            state.SetLabel(result == 0 ? "listed" : "not opened");
         });
     }
     benchmark::RunSpecifiedBenchmarks();

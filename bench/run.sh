@@ -126,10 +126,10 @@ measure "remove one song from 1 GB" "cp album.mp3 $out/w.mp3 && cp album.mp3 $ou
 measure "list 10,000 songs" "true" \
   "$sc -q list tiny.mp3"
 echo
-echo "CanYouHandleThisFile (Google Benchmark, the plug-in loaded by name):"
+echo "CanYouHandleThisFile and OpenAndList (Google Benchmark, the plug-in loaded by name):"
 echo
 echo '```'
 "$build/bin/plugin_bench" "$data/big-plain.mp3" "$data/album.mp3" "$data/tiny.mp3" --benchmark_min_time=0.5 2>/dev/null |
-  grep -E '^(Benchmark|---|CanYou)'
+  grep -E '^(Benchmark|---|CanYou|OpenAndList)'
 echo '```'
 rm -rf "$out"
