@@ -10,45 +10,29 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/progress.h"
 #include "tests/support/message_boxes.h"
-#include "tests/support/module.h"
+#include "tests/support/plugin.h"
 
 using fixtures::TempDir;
 namespace fs = fixtures::fs;
 
 namespace {
 
-using PackFilesFn = int(WCX_CALL*)(char*, char*, char*, char*, int);
-using DeleteFilesFn = int(WCX_CALL*)(char*, char*);
-using ConfigurePackerFn = void(WCX_CALL*)(void*, void*);
-using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
-
 using fixtures::g_calls;
 using fixtures::g_cancelAt;
 using fixtures::ProgressLines;
 
-// The host's list form: every entry NUL-terminated, then one more NUL.
-std::string HostList(const std::vector<std::string>& entries) {
-    std::string list;
-    for (const std::string& e : entries) list += e + '\0';
-    return list + '\0';
-}
-
-#ifdef _WIN32
-const char kSep = '\\';
-#else
-const char kSep = '/';
-#endif
+using fixtures::kSep;
 
 class ModifyExports : public ::testing::Test {
 protected:
     void SetUp() override {
         fixtures::ResetProgress();
-        SetProcessDataProc(nullptr, fixtures::RecordProgress);
+        plugin_.SetProcessDataProc(nullptr, fixtures::RecordProgress);
         fs::remove(fixtures::HostIniFile());
         fs::create_directories(dir_.Path() / "src");
     }
     void TearDown() override {
-        SetProcessDataProc(nullptr, nullptr);
+        plugin_.SetProcessDataProc(nullptr, nullptr);
         fs::remove(fixtures::HostIniFile());
     }
 
@@ -56,14 +40,13 @@ protected:
 
     void Song(const std::string& name, const std::string& data) { fixtures::WriteFile(Src() + name, data); }
 
+    // The host names the selected files relative to SrcPath.
     int Pack(const std::string& archive, const std::vector<std::string>& entries) {
-        std::string packed = archive, src = Src(), list = HostList(entries), sub;
-        return PackFiles(&packed[0], nullptr, &src[0], &list[0], 0);
+        return plugin_.Pack(archive, entries, Src());
     }
 
     int Delete(const std::string& archive, const std::vector<std::string>& names) {
-        std::string packed = archive, list = HostList(names);
-        return DeleteFiles(&packed[0], &list[0]);
+        return plugin_.Delete(archive, names);
     }
 
     static tunesheaf::TTunesheafExtractor Read(const std::string& archive) {
@@ -78,11 +61,7 @@ protected:
         return names;
     }
 
-    fixtures::Module module_;
-    PackFilesFn PackFiles = module_.Get<PackFilesFn>("PackFiles");
-    DeleteFilesFn DeleteFiles = module_.Get<DeleteFilesFn>("DeleteFiles");
-    ConfigurePackerFn ConfigurePacker = module_.Get<ConfigurePackerFn>("ConfigurePacker");
-    SetProcessDataProcFn SetProcessDataProc = module_.Get<SetProcessDataProcFn>("SetProcessDataProc");
+    fixtures::Plugin plugin_;
     TempDir dir_;
 };
 
@@ -218,6 +197,6 @@ TEST_F(ModifyExports, RefusesTextsTheTagCannotHoldWithAClearMessage) {
 }
 
 TEST_F(ModifyExports, ConfigureWithoutADialogChangesNothing) {
-    ConfigurePacker(nullptr, nullptr);
+    plugin_.ConfigurePacker(nullptr, nullptr);
     EXPECT_FALSE(fs::exists(fixtures::HostIniFile()));
 }

@@ -9,20 +9,11 @@
 #include "packer/wcxhead.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/progress.h"
-#include "tests/support/module.h"
+#include "tests/support/plugin.h"
 
 using fixtures::TempDir;
 
 namespace {
-
-using OpenArchiveFn = void*(WCX_CALL*)(tOpenArchiveData*);
-using ReadHeaderFn = int(WCX_CALL*)(void*, tHeaderData*);
-using ProcessFileFn = int(WCX_CALL*)(void*, int, char*, char*);
-using CloseArchiveFn = int(WCX_CALL*)(void*);
-using GetPackerCapsFn = int(WCX_CALL*)();
-using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
-using SetChangeVolProcFn = void(WCX_CALL*)(void*, tChangeVolProc);
-using CanYouHandleThisFileFn = int(WCX_CALL*)(char*);
 
 using fixtures::g_calls;
 using fixtures::g_cancelAt;
@@ -31,9 +22,9 @@ class ReadExports : public ::testing::Test {
 protected:
     void SetUp() override {
         fixtures::ResetProgress();
-        SetProcessDataProc(nullptr, fixtures::RecordProgress);
+        plugin_.SetProcessDataProc(nullptr, fixtures::RecordProgress);
     }
-    void TearDown() override { SetProcessDataProc(nullptr, nullptr); }
+    void TearDown() override { plugin_.SetProcessDataProc(nullptr, nullptr); }
 
     std::string Write(const std::string& bytes, const std::string& name = "album.mp3") {
         std::string path = dir_ / name;
@@ -41,32 +32,7 @@ protected:
         return path;
     }
 
-    void* Open(const std::string& path, int* result) {
-        std::vector<char> name(path.begin(), path.end());
-        name.push_back('\0');
-        tOpenArchiveData data{};
-        data.ArcName = name.data();
-        data.OpenResult = -1;
-        void* handle = OpenArchive(&data);
-        *result = data.OpenResult;
-        return handle;
-    }
-
-    int Handle(const std::string& path) {
-        std::vector<char> name(path.begin(), path.end());
-        name.push_back('\0');
-        return CanYouHandleThisFile(name.data());
-    }
-
-    fixtures::Module module_;
-    OpenArchiveFn OpenArchive = module_.Get<OpenArchiveFn>("OpenArchive");
-    ReadHeaderFn ReadHeader = module_.Get<ReadHeaderFn>("ReadHeader");
-    ProcessFileFn ProcessFile = module_.Get<ProcessFileFn>("ProcessFile");
-    CloseArchiveFn CloseArchive = module_.Get<CloseArchiveFn>("CloseArchive");
-    GetPackerCapsFn GetPackerCaps = module_.Get<GetPackerCapsFn>("GetPackerCaps");
-    SetProcessDataProcFn SetProcessDataProc = module_.Get<SetProcessDataProcFn>("SetProcessDataProc");
-    SetChangeVolProcFn SetChangeVolProc = module_.Get<SetChangeVolProcFn>("SetChangeVolProc");
-    CanYouHandleThisFileFn CanYouHandleThisFile = module_.Get<CanYouHandleThisFileFn>("CanYouHandleThisFile");
+    fixtures::Plugin plugin_;
     TempDir dir_;
 };
 
@@ -81,15 +47,15 @@ fixtures::Album ThreeSongs() {
 }  // namespace
 
 TEST_F(ReadExports, ReportsItsCapabilities) {
-    EXPECT_EQ(GetPackerCaps(), 351);
-    SetChangeVolProc(nullptr, nullptr);  // accepted and ignored
+    EXPECT_EQ(plugin_.GetPackerCaps(), 351);
+    plugin_.SetChangeVolProc(nullptr, nullptr);  // accepted and ignored
 }
 
 TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
     const fixtures::Album album = ThreeSongs();
     const std::string archive = Write(fixtures::BuildArchive(album));
     int result = -1;
-    void* handle = Open(archive, &result);
+    void* handle = plugin_.Open(archive, result);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(result, 0);
 
@@ -98,7 +64,7 @@ TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
     tHeaderData header;
     for (int i = 0;; ++i) {
         std::memset(&header, 0x5A, sizeof header);
-        int rc = ReadHeader(handle, &header);
+        int rc = plugin_.ReadHeader(handle, &header);
         if (rc == E_END_ARCHIVE) break;
         ASSERT_EQ(rc, 0);
         ASSERT_LT(i, 3);
@@ -115,12 +81,12 @@ TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
         path.push_back('\0');
         std::vector<char> name(album.songs[i].name.begin(), album.songs[i].name.end());
         name.push_back('\0');
-        ASSERT_EQ(ProcessFile(handle, PK_EXTRACT, path.data(), name.data()), 0);
+        ASSERT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, path.data(), name.data()), 0);
         EXPECT_EQ(fixtures::ReadFile(dir_ / album.songs[i].name), album.songs[i].data);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"01 One.mp3", "02 Two.mp3", "03 Three.mp3"}));
-    EXPECT_EQ(ReadHeader(handle, &header), E_END_ARCHIVE);
-    EXPECT_EQ(CloseArchive(handle), 0);
+    EXPECT_EQ(plugin_.ReadHeader(handle, &header), E_END_ARCHIVE);
+    EXPECT_EQ(plugin_.CloseArchive(handle), 0);
 
     // Two chunks for the first song, none for the empty one, three for the last.
     std::vector<int> sizes;
@@ -131,37 +97,37 @@ TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
 TEST_F(ReadExports, HeaderRecordLayoutMatchesTheHost) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
-    void* handle = Open(archive, &result);
+    void* handle = plugin_.Open(archive, result);
     ASSERT_NE(handle, nullptr);
     // The host's record may be larger than ours (64-bit hosts differ after FileAttr):
     // nothing past the fields every host shares may be written on 64-bit builds.
     std::vector<unsigned char> buffer(1024, 0xA5);
     auto* header = reinterpret_cast<tHeaderData*>(buffer.data());
-    ASSERT_EQ(ReadHeader(handle, header), 0);
+    ASSERT_EQ(plugin_.ReadHeader(handle, header), 0);
     EXPECT_STREQ(header->FileName, "01 One.mp3");
     const std::size_t written = sizeof(void*) == 4 ? 572 : 556;
     for (std::size_t i = written; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], 0xA5) << "byte " << i;
     // Two ReadHeader calls without ProcessFile report the same song.
-    ASSERT_EQ(ReadHeader(handle, header), 0);
+    ASSERT_EQ(plugin_.ReadHeader(handle, header), 0);
     EXPECT_STREQ(header->FileName, "01 One.mp3");
-    EXPECT_EQ(CloseArchive(handle), 0);
+    EXPECT_EQ(plugin_.CloseArchive(handle), 0);
 }
 
 TEST_F(ReadExports, SkipAndTestReportWholeSongs) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
-    void* handle = Open(archive, &result);
+    void* handle = plugin_.Open(archive, result);
     tHeaderData header;
-    ASSERT_EQ(ReadHeader(handle, &header), 0);
-    EXPECT_EQ(ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
-    ASSERT_EQ(ReadHeader(handle, &header), 0);
-    EXPECT_EQ(ProcessFile(handle, PK_TEST, nullptr, nullptr), 0);
-    SetProcessDataProc(nullptr, nullptr);  // without a callback skipping only moves on
-    ASSERT_EQ(ReadHeader(handle, &header), 0);
+    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
+    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_TEST, nullptr, nullptr), 0);
+    plugin_.SetProcessDataProc(nullptr, nullptr);  // without a callback skipping only moves on
+    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
     EXPECT_STREQ(header.FileName, "03 Three.mp3");
-    EXPECT_EQ(ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
-    EXPECT_EQ(ReadHeader(handle, &header), E_END_ARCHIVE);
-    CloseArchive(handle);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
+    EXPECT_EQ(plugin_.ReadHeader(handle, &header), E_END_ARCHIVE);
+    plugin_.CloseArchive(handle);
     ASSERT_EQ(g_calls.size(), 2u);
     EXPECT_EQ(g_calls[0].text, "01 One.mp3");
     EXPECT_EQ(g_calls[0].size, 40000);
@@ -172,15 +138,15 @@ TEST_F(ReadExports, SkipAndTestReportWholeSongs) {
 TEST_F(ReadExports, CallbackAnsweringZeroAborts) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
-    void* handle = Open(archive, &result);
+    void* handle = plugin_.Open(archive, result);
     tHeaderData header;
-    ASSERT_EQ(ReadHeader(handle, &header), 0);
+    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
     g_cancelAt = 1;
     std::string target = dir_ / "x.mp3";
     std::vector<char> name(target.begin(), target.end());
     name.push_back('\0');
-    EXPECT_EQ(ProcessFile(handle, PK_EXTRACT, nullptr, name.data()), E_EABORTED);
-    CloseArchive(handle);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, nullptr, name.data()), E_EABORTED);
+    plugin_.CloseArchive(handle);
 }
 
 TEST_F(ReadExports, ExtractionFailuresBecomeCodes) {
@@ -189,25 +155,25 @@ TEST_F(ReadExports, ExtractionFailuresBecomeCodes) {
     std::string bytes = fixtures::BuildArchive(a);
     bytes.resize(bytes.size() - 1);
     int result;
-    void* handle = Open(Write(bytes), &result);
+    void* handle = plugin_.Open(Write(bytes), result);
     ASSERT_NE(handle, nullptr);
     tHeaderData header;
-    ASSERT_EQ(ReadHeader(handle, &header), 0);
+    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
     std::string badTarget = dir_ / "no-such-folder/a.mp3";
     std::vector<char> bad(badTarget.begin(), badTarget.end());
     bad.push_back('\0');
-    EXPECT_EQ(ProcessFile(handle, PK_EXTRACT, nullptr, bad.data()), E_ECREATE);
-    ASSERT_EQ(ReadHeader(handle, &header), 0);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, nullptr, bad.data()), E_ECREATE);
+    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
     EXPECT_STREQ(header.FileName, "a.mp3");  // a failed create does not move on
-    EXPECT_EQ(ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
     std::string target = dir_ / "b.mp3";
     std::vector<char> good(target.begin(), target.end());
     good.push_back('\0');
-    EXPECT_EQ(ProcessFile(handle, PK_EXTRACT, nullptr, good.data()), E_EREAD);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, nullptr, good.data()), E_EREAD);
     EXPECT_FALSE(fixtures::fs::exists(target));
-    EXPECT_EQ(ReadHeader(handle, &header), E_END_ARCHIVE);
-    EXPECT_EQ(ProcessFile(handle, PK_SKIP, nullptr, nullptr), E_END_ARCHIVE);
-    CloseArchive(handle);
+    EXPECT_EQ(plugin_.ReadHeader(handle, &header), E_END_ARCHIVE);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), E_END_ARCHIVE);
+    plugin_.CloseArchive(handle);
 }
 
 TEST_F(ReadExports, RecognisesOnlyAlbumArchives) {
@@ -216,28 +182,28 @@ TEST_F(ReadExports, RecognisesOnlyAlbumArchives) {
                                         std::string(5000, '\xFF'),
                                     "plain.mp3");
     const std::string empty = Write("", "empty.mp3");
-    EXPECT_EQ(Handle(archive), -1);  // all bits set
+    EXPECT_EQ(plugin_.CanHandle(archive), -1);  // all bits set
     for (const std::string& path : {plain, empty, dir_ / "missing.mp3", dir_.Path().string()}) {
-        EXPECT_EQ(Handle(path), 0) << path;
+        EXPECT_EQ(plugin_.CanHandle(path), 0) << path;
         int result = -1;
-        EXPECT_EQ(Open(path, &result), nullptr) << path;
+        EXPECT_EQ(plugin_.Open(path, result), nullptr) << path;
         EXPECT_EQ(result, E_EOPEN) << path;
     }
-    EXPECT_EQ(CanYouHandleThisFile(nullptr), 0);
-    EXPECT_EQ(CloseArchive(nullptr), E_ECLOSE);
+    EXPECT_EQ(plugin_.CanYouHandleThisFile(nullptr), 0);
+    EXPECT_EQ(plugin_.CloseArchive(nullptr), E_ECLOSE);
 }
 
 TEST_F(ReadExports, AnOpenArchiveIsNotSharedWithAnotherOpener) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
-    void* handle = Open(archive, &result);
+    void* handle = plugin_.Open(archive, result);
     ASSERT_NE(handle, nullptr);
-    void* second = Open(archive, &result);
+    void* second = plugin_.Open(archive, result);
     EXPECT_EQ(second, nullptr);
     EXPECT_EQ(result, E_EOPEN);
-    EXPECT_EQ(Handle(archive), 0);
-    CloseArchive(handle);
-    EXPECT_EQ(Handle(archive), -1);
+    EXPECT_EQ(plugin_.CanHandle(archive), 0);
+    plugin_.CloseArchive(handle);
+    EXPECT_EQ(plugin_.CanHandle(archive), -1);
 }
 
 TEST_F(ReadExports, ReportsOnlyPlainFileNamesAndCutsLongOnes) {
@@ -252,15 +218,15 @@ TEST_F(ReadExports, ReportsOnlyPlainFileNamesAndCutsLongOnes) {
     const std::size_t arcNameLength = 259;
 #endif
     int result;
-    void* handle = Open(archive, &result);
+    void* handle = plugin_.Open(archive, result);
     ASSERT_NE(handle, nullptr);
     tHeaderData header;
     std::vector<std::string> names;
-    while (ReadHeader(handle, &header) == 0) {
+    while (plugin_.ReadHeader(handle, &header) == 0) {
         EXPECT_EQ(std::strlen(header.ArcName), arcNameLength);
         names.push_back(header.FileName);
-        ProcessFile(handle, PK_SKIP, nullptr, nullptr);
+        plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr);
     }
-    CloseArchive(handle);
+    plugin_.CloseArchive(handle);
     EXPECT_EQ(names, (std::vector<std::string>{"evil.mp3", "passwd", longName.substr(0, 259)}));
 }

@@ -17,7 +17,7 @@
 
 #include "engine/tunesheaf.h"
 #include "tests/robustness/layout.h"
-#include "tests/robustness/plugin.h"
+#include "tests/support/plugin.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/progress.h"
@@ -86,10 +86,10 @@ protected:
 TEST_F(FileSizeLimit, ExportsReportAWriteErrorAndKeepTheArchive) {
     fixtures::MessageBoxCatcher boxes;
     const rlim_t limit = original_.size() + kMiB / 2;  // the old archive fits, a bigger one does not
-    EXPECT_EQ(WithFileSizeLimit(limit, [&] { return robustness::Plugin().Pack(archive_, {bigSong_}); }), E_EWRITE);
+    EXPECT_EQ(WithFileSizeLimit(limit, [&] { return fixtures::Plugin().Pack(archive_, {bigSong_}); }), E_EWRITE);
     ExpectUnchanged("add past the limit");
     // Removing one song of two still needs a file of 1 MiB.
-    EXPECT_EQ(WithFileSizeLimit(kMiB / 2, [&] { return robustness::Plugin().Delete(archive_, {"a.mp3"}); }), E_EWRITE);
+    EXPECT_EQ(WithFileSizeLimit(kMiB / 2, [&] { return fixtures::Plugin().Delete(archive_, {"a.mp3"}); }), E_EWRITE);
     ExpectUnchanged("remove past the limit");
     boxes.Stop();
 }
@@ -222,7 +222,7 @@ TEST_F(SmallVolume, AFullVolumeDuringARebuildChangesNothing) {
     const std::string original = fixtures::BuildArchive(AlbumOf(one));
     fixtures::WriteFile(archive_, original);
     const std::string big = Song("big.mp3", 3 * kMiB + kMiB / 2, 5);  // fits beside the old archive only in part
-    robustness::Plugin plugin;
+    fixtures::Plugin plugin;
     EXPECT_EQ(plugin.Pack(archive_, {big}), E_EWRITE);
     EXPECT_TRUE(fixtures::ReadFile(archive_) == original);
     EXPECT_EQ(Names(volume_), std::set<std::string>{"album.mp3"});
@@ -240,7 +240,7 @@ TEST_F(SmallVolume, AFolderThatCannotBeWrittenChangesNothing) {
     fixtures::WriteFile(archive_, original);
     // Read-only even for root, which file permissions would not stop.
     ASSERT_EQ(::mount(nullptr, volume_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-    robustness::Plugin plugin;
+    fixtures::Plugin plugin;
     EXPECT_EQ(plugin.Pack(archive_, {Song("c.mp3", 10, 6)}), E_ECREATE);
     EXPECT_EQ(plugin.Delete(archive_, {"a.mp3"}), E_ECREATE);
     EXPECT_TRUE(fixtures::ReadFile(archive_) == original);

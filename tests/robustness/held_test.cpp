@@ -7,13 +7,13 @@
 #include <memory>
 #include <thread>
 
-#include "tests/robustness/plugin.h"
+#include "tests/support/plugin.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/process.h"
 
 namespace fs = fixtures::fs;
-using robustness::Plugin;
+using fixtures::Plugin;
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "tests/robustness/layout.h"
-#include "tests/robustness/plugin.h"
+#include "tests/support/plugin.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/process.h"
 
 namespace fs = fixtures::fs;
 using namespace fixtures;
-using robustness::kSep;
+using fixtures::kSep;
 
 namespace {
 
@@ -111,7 +111,7 @@ protected:
 };
 
 TEST_F(Malformed, ThroughTheExports) {
-    robustness::Plugin plugin;
+    fixtures::Plugin plugin;
     MessageBoxCatcher boxes;  // damaged positions are explained in a box
     for (const Case& c : Cases()) {
         const std::string archive = Prepare(c);

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "engine/tunesheaf.h"
-#include "tests/robustness/plugin.h"
+#include "tests/support/plugin.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_boxes.h"
 
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(OutsideFileSizeLimit, AddingPastTheLimitIsAWriteErrorAndChangesNothing) {
     fixtures::MessageBoxCatcher boxes;
-    EXPECT_EQ(robustness::Plugin().Pack(archive_, {big_}), E_EWRITE);
+    EXPECT_EQ(fixtures::Plugin().Pack(archive_, {big_}), E_EWRITE);
     ExpectUnchanged("PackFiles");
     std::vector<std::string> files = {big_};
     try {

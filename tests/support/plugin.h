@@ -8,7 +8,7 @@
 #include "packer/wcxhead.h"
 #include "tests/support/module.h"
 
-namespace robustness {
+namespace fixtures {
 
 #ifdef _WIN32
 constexpr char kSep = '\\';
@@ -25,10 +25,14 @@ public:
     using ProcessFileFn = int(WCX_CALL*)(void*, int, char*, char*);
     using CloseArchiveFn = int(WCX_CALL*)(void*);
     using CanYouHandleThisFileFn = int(WCX_CALL*)(char*);
+    using GetPackerCapsFn = int(WCX_CALL*)();
+    using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
+    using SetChangeVolProcFn = void(WCX_CALL*)(void*, tChangeVolProc);
+    using ConfigurePackerFn = void(WCX_CALL*)(void*, void*);
 
-    // PackFiles with full paths of the song files (the host's SrcPath is their folder).
-    int Pack(const std::string& archive, const std::vector<std::string>& files) const {
-        std::string packed = archive, list = HostList(files), src;
+    // PackFiles with the host's list of entries: full paths, or paths relative to srcPath.
+    int Pack(const std::string& archive, const std::vector<std::string>& files, const std::string& srcPath = "") const {
+        std::string packed = archive, list = HostList(files), src = srcPath;
         return PackFiles(&packed[0], nullptr, &src[0], &list[0], 0);
     }
 
@@ -43,6 +47,7 @@ public:
         tOpenArchiveData data{};
         data.ArcName = &name[0];
         data.OpenMode = 1;  // PK_OM_EXTRACT
+        data.OpenResult = -1;  // must be set by the plug-in
         void* handle = OpenArchive(&data);
         openResult = data.OpenResult;
         return handle;
@@ -71,6 +76,10 @@ public:
     ProcessFileFn ProcessFile = module_.Get<ProcessFileFn>("ProcessFile");
     CloseArchiveFn CloseArchive = module_.Get<CloseArchiveFn>("CloseArchive");
     CanYouHandleThisFileFn CanYouHandleThisFile = module_.Get<CanYouHandleThisFileFn>("CanYouHandleThisFile");
+    GetPackerCapsFn GetPackerCaps = module_.Get<GetPackerCapsFn>("GetPackerCaps");
+    SetProcessDataProcFn SetProcessDataProc = module_.Get<SetProcessDataProcFn>("SetProcessDataProc");
+    SetChangeVolProcFn SetChangeVolProc = module_.Get<SetChangeVolProcFn>("SetChangeVolProc");
+    ConfigurePackerFn ConfigurePacker = module_.Get<ConfigurePackerFn>("ConfigurePacker");
 };
 
-}  // namespace robustness
+}  // namespace fixtures
