@@ -77,12 +77,6 @@ protected:
         return Path(name);
     }
 
-    static std::vector<std::string> FilesIn(const std::string& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
 
     fixtures::TempDir dir_;
     const std::string program_ = Path(std::string("tool/songcrate") + kProgramSuffix);
@@ -206,11 +200,11 @@ TEST_F(Cli, ExtractWritesTheSongsIntoTheFolder) {
     const std::string archive = WriteArchive("album.mp3", album);
     const std::string all = Folder("all"), one = Folder("one");
     ASSERT_EQ(Run({"extract", archive, "-C", all}).exitCode, 0);
-    ASSERT_EQ(FilesIn(all), (std::vector<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
+    ASSERT_EQ(fixtures::FileNames(all), (std::set<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
     for (const fixtures::Song& song : album.songs) EXPECT_TRUE(ReadFile(all + "/" + song.name) == song.data);
 
     ASSERT_EQ(Run({"extract", archive, "-C", one, "02 rain.mp3"}).exitCode, 0);
-    ASSERT_EQ(FilesIn(one), (std::vector<std::string>{"02 Rain.mp3"}));
+    ASSERT_EQ(fixtures::FileNames(one), (std::set<std::string>{"02 Rain.mp3"}));
     EXPECT_TRUE(ReadFile(one + "/02 Rain.mp3") == album.songs[1].data);
     ExpectRefusal(Run({"extract", archive, "-C", one, "09 Nothing.mp3"}), archive);
     ExpectRefusal(Run({"extract", archive, "-C", Path("no-such-folder")}), Path("no-such-folder"));
@@ -224,11 +218,11 @@ TEST_F(Cli, ExtractReplacesExistingFilesOnlyWithOverwrite) {
 
     ExpectRefusal(Run({"extract", archive, "-C", out}), "02 Rain.mp3");
     // Checked before anything is written: not even the first song came out.
-    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"02 Rain.mp3"});
+    EXPECT_EQ(fixtures::FileNames(out), std::set<std::string>{"02 Rain.mp3"});
     EXPECT_EQ(ReadFile(out + "/02 Rain.mp3"), "mine");
 
     ASSERT_EQ(Run({"extract", archive, "-C", out, "--overwrite"}).exitCode, 0);
-    EXPECT_EQ(FilesIn(out), (std::vector<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
+    EXPECT_EQ(fixtures::FileNames(out), (std::set<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
     EXPECT_TRUE(ReadFile(out + "/02 Rain.mp3") == album.songs[1].data);
 }
 
@@ -242,8 +236,8 @@ TEST_F(Cli, ExtractKeepsEveryStoredNameInsideTheFolder) {
     const std::string outer = Folder("outer"), inner = Folder("outer/inner");
     const ProcessResult r = Run({"extract", archive, "-C", inner});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(FilesIn(inner), (std::vector<std::string>{"_", "abs.mp3", "deep.mp3", "up.mp3", "win.mp3"}));
-    EXPECT_EQ(FilesIn(outer), std::vector<std::string>{"inner"});
+    EXPECT_EQ(fixtures::FileNames(inner), (std::set<std::string>{"_", "abs.mp3", "deep.mp3", "up.mp3", "win.mp3"}));
+    EXPECT_EQ(fixtures::FileNames(outer), std::set<std::string>{"inner"});
     EXPECT_EQ(ReadFile(inner + "/up.mp3"), "1");
     EXPECT_EQ(ReadFile(inner + "/_"), "4444");
     // list shows the names as stored.
@@ -279,7 +273,7 @@ TEST_F(Cli, EveryCommandRefusesWhatIsNotAnAlbumArchive) {
             EXPECT_EQ(fs::exists(archive), input.content != nullptr);
         }
     }
-    EXPECT_TRUE(FilesIn(out).empty());
+    EXPECT_TRUE(fixtures::FileNames(out).empty());
     ExpectRefusal(Run({"list", Folder("a-folder.mp3")}), Path("a-folder.mp3"));
 }
 
@@ -299,13 +293,13 @@ TEST_F(Cli, TruncatedSongDataIsFoundAndNeverExtractedInPart) {
 
     const std::string out = Folder("out");
     ExpectRefusal(Run({"extract", archive, "-C", out}), archive);
-    EXPECT_EQ(FilesIn(out), std::vector<std::string>{"01 Intro.mp3"});
+    EXPECT_EQ(fixtures::FileNames(out), std::set<std::string>{"01 Intro.mp3"});
     EXPECT_TRUE(ReadFile(out + "/01 Intro.mp3") == album.songs[0].data);
 
     WriteFile(Path("song.mp3"), "song");
     EXPECT_EQ(Run({"add", archive, Path("song.mp3")}).exitCode, kFailed);
     EXPECT_TRUE(ReadFile(archive) == cut);
-    EXPECT_EQ(FilesIn(dir_.Path().string()), (std::vector<std::string>{"album.mp3", "out", "song.mp3", "tool"}));
+    EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "out", "song.mp3", "tool"}));
 }
 
 TEST_F(Cli, VerifyReportsGapsOverlapsAndBytesAfterTheLastSong) {
@@ -442,8 +436,8 @@ TEST_F(Cli, WhatTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten) {
     const std::string existing = WriteArchive("existing.mp3", fixtures::WorkedExample());
     ExpectRefusal(Run({"add", existing, Path("ok.mp3"), japanese}), japanese);
     EXPECT_TRUE(ReadFile(existing) == BuildArchive(fixtures::WorkedExample()));
-    EXPECT_EQ(FilesIn(dir_.Path().string()),
-              (std::vector<std::string>{"existing.mp3", "ok.mp3", "tool", "\xE6\x97\xA5\xE6\x9C\xAC.mp3"}));
+    EXPECT_EQ(fixtures::FileNames(dir_.Path()),
+              (std::set<std::string>{"existing.mp3", "ok.mp3", "tool", "\xE6\x97\xA5\xE6\x9C\xAC.mp3"}));
 }
 
 TEST_F(Cli, CodepageChoosesAnotherCodePage) {
@@ -516,7 +510,7 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
         ExpectRefusal(r, c.args[1]);
         EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
         EXPECT_TRUE(ReadFile(existing) == original);
-        EXPECT_EQ(FilesIn(dir_.Path().string()), (std::vector<std::string>{"album.mp3", "big.mp3", "tool"}));
+        EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "big.mp3", "tool"}));
     }
 }
 }  // namespace

@@ -161,10 +161,7 @@ TEST_F(ModifyExports, CancelAnywhereLeavesTheArchiveAsItWas) {
             EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3")) << at;
         }
     }
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(dir_.Path())) left.push_back(e.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"plain.mp3", "src"}));
+    EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"plain.mp3", "src"}));
 }
 
 TEST_F(ModifyExports, RefusesFoldersAndForeignFiles) {

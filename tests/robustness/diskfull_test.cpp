@@ -50,12 +50,6 @@ int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::set<std::string> Names(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
-    return names;
-}
-
 fixtures::Album AlbumOf(std::vector<fixtures::Song> songs) {
     fixtures::Album a;
     a.songs = std::move(songs);
@@ -74,7 +68,7 @@ protected:
 
     void ExpectUnchanged(const std::string& what) {
         EXPECT_TRUE(fixtures::ReadFile(archive_) == original_) << what;
-        EXPECT_EQ(Names(dir_.Path()), std::set<std::string>{"album.mp3"}) << what;
+        EXPECT_EQ(fixtures::FileNames(dir_.Path()), std::set<std::string>{"album.mp3"}) << what;
     }
 
     fixtures::TempDir dir_, songs_;
@@ -191,8 +185,8 @@ TEST_F(SmallVolume, RebuildsInTheTemporaryFolderAndCopiesBack) {
     EXPECT_TRUE(robustness::WellFormedArchive(archive_));
     ASSERT_FALSE(fixtures::g_calls.empty());
     EXPECT_EQ(fixtures::ProgressLines().back(), "Copying archive to final destination 0");
-    EXPECT_EQ(Names(volume_), std::set<std::string>{"album.mp3"});
-    EXPECT_TRUE(Names(tempFolder_).empty()) << "the rebuilt copy stays behind";
+    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"});
+    EXPECT_TRUE(fixtures::FileNames(tempFolder_).empty()) << "the rebuilt copy stays behind";
 }
 
 TEST_F(SmallVolume, AFailedCopyBackKeepsTheRebuiltArchiveAndNamesIt) {
@@ -206,7 +200,7 @@ TEST_F(SmallVolume, AFailedCopyBackKeepsTheRebuiltArchiveAndNamesIt) {
         EXPECT_EQ(e.Code(), E_EWRITE);
         message = e.what();
     }
-    const std::set<std::string> kept = Names(tempFolder_);
+    const std::set<std::string> kept = fixtures::FileNames(tempFolder_);
     ASSERT_EQ(kept.size(), 1u);
     const std::string rebuilt = tempFolder_ + "/" + *kept.begin();
     EXPECT_EQ(kept.begin()->compare(0, 3, "SGC"), 0);
@@ -225,12 +219,12 @@ TEST_F(SmallVolume, AFullVolumeDuringARebuildChangesNothing) {
     fixtures::Plugin plugin;
     EXPECT_EQ(plugin.Pack(archive_, {big}), E_EWRITE);
     EXPECT_TRUE(fixtures::ReadFile(archive_) == original);
-    EXPECT_EQ(Names(volume_), std::set<std::string>{"album.mp3"});
-    EXPECT_TRUE(Names(tempFolder_).empty());
+    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"});
+    EXPECT_TRUE(fixtures::FileNames(tempFolder_).empty());
 
     std::vector<std::string> files = {big};
     EXPECT_THROW(TTunesheafCreator(volume_ + "/new.mp3").AddFiles(files, "A", "B", "W", 1), platform::FileError);
-    EXPECT_EQ(Names(volume_), std::set<std::string>{"album.mp3"}) << "a half-written new archive stays behind";
+    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"}) << "a half-written new archive stays behind";
     boxes.Stop();
 }
 
@@ -244,7 +238,7 @@ TEST_F(SmallVolume, AFolderThatCannotBeWrittenChangesNothing) {
     EXPECT_EQ(plugin.Pack(archive_, {Song("c.mp3", 10, 6)}), E_ECREATE);
     EXPECT_EQ(plugin.Delete(archive_, {"a.mp3"}), E_ECREATE);
     EXPECT_TRUE(fixtures::ReadFile(archive_) == original);
-    EXPECT_EQ(Names(volume_), std::set<std::string>{"album.mp3"});
+    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"});
     boxes.Stop();
 }
 

@@ -53,9 +53,7 @@ protected:
 
     void ExpectUnchanged(const std::string& what) {
         EXPECT_TRUE(fixtures::ReadFile(archive_) == original_) << what;
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_.Path())) names.push_back(e.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"album.mp3"}) << what;
+        EXPECT_EQ(fixtures::FileNames(dir_.Path()), std::set<std::string>{"album.mp3"}) << what;
     }
 
     Plugin plugin_;

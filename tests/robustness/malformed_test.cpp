@@ -97,12 +97,8 @@ protected:
 
     // Nothing beside the archive and the destination folder, nothing above them.
     void ExpectNothingOutsideOut(const Case& c) {
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(root_.Path() / "case")) names.insert(e.path().filename().string());
-        EXPECT_EQ(names, (std::set<std::string>{"album.mp3", "out"})) << c.what;
-        std::set<std::string> top;
-        for (const auto& e : fs::directory_iterator(root_.Path())) top.insert(e.path().filename().string());
-        EXPECT_EQ(top, std::set<std::string>{"case"}) << c.what;
+        EXPECT_EQ(FileNames(root_.Path() / "case"), (std::set<std::string>{"album.mp3", "out"})) << c.what;
+        EXPECT_EQ(FileNames(root_.Path()), std::set<std::string>{"case"}) << c.what;
         for (const auto& e : fs::recursive_directory_iterator(root_.Path() / "case" / "out"))
             EXPECT_TRUE(e.is_regular_file()) << c.what << ": " << e.path();
     }

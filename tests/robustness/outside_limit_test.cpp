@@ -32,9 +32,7 @@ protected:
 
     void ExpectUnchanged(const std::string& what) {
         EXPECT_TRUE(fixtures::ReadFile(archive_) == original_) << what;
-        std::set<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_.Path())) names.insert(e.path().filename().string());
-        EXPECT_EQ(names, std::set<std::string>{"album.mp3"}) << what;
+        EXPECT_EQ(fixtures::FileNames(dir_.Path()), std::set<std::string>{"album.mp3"}) << what;
     }
 
     std::size_t limit_ = 0;

@@ -40,6 +40,12 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+std::set<std::string> FileNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+    return names;
+}
+
 std::string SongBytes(std::size_t size, unsigned seed) {
     std::string data(size, '\0');
     std::uint32_t x = 2463534242u ^ (seed * 2654435761u);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ private:
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// The names of the entries in a folder.
+std::set<std::string> FileNames(const fs::path& folder);
 // size bytes of a pattern that differs from song to song (seed).
 std::string SongBytes(std::size_t size, unsigned seed);
 
