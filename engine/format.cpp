@@ -108,4 +108,6 @@ std::string PlainFileName(const std::string& stored) {
     return name;
 }
 
+std::string ListedName(const std::string& stored) { return PlainFileName(stored).substr(0, kMaxListedName); }
+
 }  // namespace tunesheaf

@@ -54,4 +54,10 @@ std::string TrimBlanks(const std::string& text);
 // Names Songcrate writes come back unchanged.
 std::string PlainFileName(const std::string& stored);
 
+// The name a song is listed under: its plain file name, cut to the 259 bytes that
+// the hosts' name fields hold. Hosts name songs back by it (to delete them), so
+// songs are matched by it too.
+constexpr std::size_t kMaxListedName = 259;
+std::string ListedName(const std::string& stored);
+
 }  // namespace tunesheaf

@@ -4,7 +4,15 @@
 
 #include <string>
 
-#include "packer/wcxhead.h"
+#ifdef _WIN32
+#define TUNESHEAF_CALLBACK __stdcall
+#else
+#define TUNESHEAF_CALLBACK
+#endif
+
+// A text and a byte count for the progress display; a 0 result asks to cancel.
+// The packer interface's own callback type, so the host's callback goes straight in.
+using tProcessDataProc = int(TUNESHEAF_CALLBACK*)(char* FileName, int Size);
 
 namespace tunesheaf {
 

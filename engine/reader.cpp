@@ -74,8 +74,8 @@ std::string PrefixedText(const char* content, std::size_t size, const char* fram
 
 }  // namespace
 
-TTunesheafExtractor::TTunesheafExtractor(const std::string& fileName)
-    : Stream(fileName, platform::File::Mode::Read), FileName(fileName) {}
+TTunesheafExtractor::TTunesheafExtractor(const std::string& fileName, platform::File::Mode mode)
+    : Stream(fileName, mode), FileName(fileName) {}
 
 bool TTunesheafExtractor::ReadArchive(bool ShowErrors) {
     try {
@@ -154,10 +154,15 @@ void TTunesheafExtractor::Scan() {
     }
 }
 
-const TSong& TTunesheafExtractor::Current() const {
+void ThrowDataEndsEarly(const std::string& archive, const std::string& song) {
+    throw platform::FileError(platform::FileErrorKind::Read, archive,
+                              "The data of \"" + song + "\" reaches past the end of \"" + archive + "\".");
+}
+
+const TSong& TTunesheafExtractor::TakeCurrent() {
     if (CurrentIndex < 0 || static_cast<std::size_t>(CurrentIndex) >= Songs.size())
         throw std::out_of_range("No song at position " + std::to_string(CurrentIndex));
-    return Songs[static_cast<std::size_t>(CurrentIndex)];
+    return Songs[static_cast<std::size_t>(CurrentIndex++)];
 }
 
 platform::File& TTunesheafExtractor::SeekToSong(std::int32_t Index) {
@@ -169,43 +174,68 @@ void TTunesheafExtractor::ReportProgress(const std::string& Name, std::int32_t S
     if (!Cancelled && ProcessDataProc && !CallProcessDataProc(Name, Size)) Cancelled = true;
 }
 
+std::int64_t TTunesheafExtractor::SeekToData(const TSong& song) {
+    const std::int64_t size = std::max<std::int32_t>(song.Size, 0);
+    if (song.Offset < 0 || song.Offset + size > Stream.Size())
+        throw FormatError("The data of \"" + song.Name + "\" lies outside \"" + FileName +
+                          "\": the archive is damaged or incomplete.");
+    Stream.Seek(song.Offset);
+    return size;
+}
+
+std::int64_t TTunesheafExtractor::ReportChunks(const TSong& song, std::int64_t from, std::int64_t to) {
+    while (from < to && !Cancelled) {
+        const std::int64_t n = std::min<std::int64_t>(kChunkSize, to - from);
+        from += n;
+        ReportProgress(song.Name, static_cast<std::int32_t>(n));
+    }
+    return from;
+}
+
 std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName) {
-    const TSong& song = Current();
+    const TSong& song = TakeCurrent();
+    if (Cancelled) return E_EABORTED;
+    const std::int64_t size = SeekToData(song);
     platform::File out(DestName, platform::File::Mode::Create);
     try {
-        Stream.Seek(song.Offset);
-        const std::int64_t size = std::max<std::int32_t>(song.Size, 0);
         std::int64_t reported = 0;
         while (reported < size && !Cancelled) {
             const std::int64_t block = std::min<std::int64_t>(kCopyBlockSize, size - reported);
             if (Stream.CopyTo(out, block) != block)
-                throw platform::FileError(platform::FileErrorKind::Read, FileName,
-                                          "The data of \"" + song.Name + "\" reaches past the end of \"" +
-                                              FileName + "\".");
-            for (const std::int64_t end = reported + block; reported < end && !Cancelled;) {
-                const std::int64_t n = std::min<std::int64_t>(kChunkSize, end - reported);
-                reported += n;
-                ReportProgress(song.Name, static_cast<std::int32_t>(n));
-            }
+                ThrowDataEndsEarly(FileName, song.Name);
+            reported = ReportChunks(song, reported, reported + block);
         }
         // A cancel keeps exactly the chunks reported, as a chunk-by-chunk copy would.
         if (out.Position() > reported) out.Truncate(reported);
         out.Close();
     } catch (...) {
-        // A half-copied song is of no use to anybody: take it away and move on.
+        // A half-copied song is of no use to anybody: take it away.
         out.Close();
         platform::RemoveFile(DestName);
-        ++CurrentIndex;
         throw;
     }
-    ++CurrentIndex;
     return Cancelled ? E_EABORTED : E_SUCCESS;
 }
 
-void TTunesheafExtractor::SkipCurrent() {
-    const TSong& song = Current();
-    if (ProcessDataProc) ReportProgress(song.Name, song.Size);
-    ++CurrentIndex;
+std::int32_t TTunesheafExtractor::TestCurrent() {
+    const TSong& song = TakeCurrent();
+    if (Cancelled) return E_EABORTED;
+    const std::int64_t size = SeekToData(song);
+    constexpr std::size_t kBufferSize = kCopyBlockSize;
+    const std::unique_ptr<char[]> buffer(new char[kBufferSize]);
+    for (std::int64_t done = 0; done < size && !Cancelled;) {
+        const std::size_t block = static_cast<std::size_t>(std::min<std::int64_t>(kBufferSize, size - done));
+        if (Stream.Read(buffer.get(), block) != block)
+            ThrowDataEndsEarly(FileName, song.Name);
+        done = ReportChunks(song, done, done + static_cast<std::int64_t>(block));
+    }
+    return Cancelled ? E_EABORTED : E_SUCCESS;
+}
+
+std::int32_t TTunesheafExtractor::SkipCurrent() {
+    const TSong& song = TakeCurrent();
+    ReportProgress(song.Name, song.Size);
+    return Cancelled ? E_EABORTED : E_SUCCESS;
 }
 
 }  // namespace tunesheaf

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "packer/wcxhead.h"
+#include "engine/results.h"
 #include "platform/file.h"
 
 namespace tunesheaf {
@@ -22,24 +22,35 @@ struct TSong {
 
 class TTunesheafExtractor {
 public:
-    // Opens the archive without sharing; throws platform::FileError when it cannot.
-    explicit TTunesheafExtractor(const std::string& fileName);
+    // Opens the archive, shared with other readers unless mode says ReadExclusive
+    // (a writer about to replace it); throws platform::FileError when it cannot.
+    explicit TTunesheafExtractor(const std::string& fileName,
+                                 platform::File::Mode mode = platform::File::Mode::Read);
 
     // True when the file is an album archive; fills the album information and Songs.
     // On failure the reason goes to an "Open error" message box when ShowErrors is set.
     bool ReadArchive(bool ShowErrors);
 
-    // Copies the song at CurrentIndex into DestName and moves on to the next song.
-    // Returns 0, or E_EABORTED once cancelled. Throws platform::FileError when the
-    // destination cannot be created or written, or the archive ends inside the song.
+    // Each of these deals with the song at CurrentIndex and moves on to the next
+    // one, whatever becomes of this one, so a caller that goes on after a failure
+    // always gets further. Once cancelled they do nothing but move on and return
+    // E_EABORTED.
+    //
+    // Copies the song into DestName. Returns 0 or E_EABORTED. Throws FormatError
+    // when the song's data lies outside the archive (no file is created), and
+    // platform::FileError when the destination cannot be created or written or
+    // the archive cannot be read; a half-written destination is removed.
     std::int32_t ExtractCurrent(const std::string& DestName);
-    void SkipCurrent();
+    // Reads the song's data through, as an extraction would, and writes it nowhere.
+    // Returns and throws as ExtractCurrent.
+    std::int32_t TestCurrent();
+    // Passes over the song, reporting its whole size. Returns 0 or E_EABORTED.
+    std::int32_t SkipCurrent();
     platform::File& SeekToSong(std::int32_t Index);
     void ReportProgress(const std::string& Name, std::int32_t Size);
 
     platform::File Stream;
     std::string FileName;
-    tHeaderData HeaderData{};
     std::string Album;
     std::string Artist;
     std::string Wrapper;
@@ -50,7 +61,16 @@ public:
 
 private:
     void Scan();
-    const TSong& Current() const;
+    // The song at CurrentIndex; CurrentIndex moves on past it.
+    const TSong& TakeCurrent();
+    // Positions Stream at the song's data; FormatError when it lies outside the file.
+    std::int64_t SeekToData(const TSong& song);
+    // Reports the chunks between from and to, stopping early on a cancel; returns
+    // how far it got.
+    std::int64_t ReportChunks(const TSong& song, std::int64_t from, std::int64_t to);
 };
+
+// The read error of a song whose data ends before its size says.
+[[noreturn]] void ThrowDataEndsEarly(const std::string& archive, const std::string& song);
 
 }  // namespace tunesheaf

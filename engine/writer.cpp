@@ -8,7 +8,7 @@
 #include "engine/progress.h"
 #include "engine/reader.h"
 #include "packer/configU.h"
-#include "packer/wcxhead.h"
+#include "engine/results.h"
 #include "platform/SBUtils.h"
 #include "platform/fs.h"
 #include "platform/messages.h"
@@ -82,11 +82,6 @@ private:
     bool keep_ = false;
 };
 
-[[noreturn]] void ArchiveEndsEarly(const std::string& archive, const std::string& song) {
-    throw platform::FileError(platform::FileErrorKind::Read, archive,
-                              "The data of \"" + song + "\" reaches past the end of \"" + archive + "\".");
-}
-
 }  // namespace
 
 struct TTunesheafCreator::Entry {
@@ -122,46 +117,73 @@ void TTunesheafCreator::ReportProgress(const std::string& Prefix, const std::str
     if (!Cancelled && ProcessDataProc && !CallProcessDataProc(Prefix + FileNamePart(Name), Size)) Cancelled = true;
 }
 
+namespace {
+
+// Songs are told apart by the names they are listed under, letter case ignored.
+std::string SongKey(const std::string& name) { return platform::AnsiUpperCase(ListedName(name)); }
+
+}  // namespace
+
 std::int32_t TTunesheafCreator::AddFiles(std::vector<std::string>& Files, const std::string& Artist,
                                          const std::string& Album, std::string Wrapper, std::int32_t WrapperID) {
+    std::vector<std::string> keys;
     for (const std::string& file : Files) {
         if (!file.empty() && (file.back() == '\\' || file.back() == '/' || platform::IsDirectory(file))) {
             platform::ShowMessageBox({nullptr, "Adding directories to an archive is not supported!", "Error",
                                       platform::MsgIcon::Warning});
             return E_NOT_SUPPORTED;
         }
+        // Two songs of one name could not both be extracted again.
+        const std::string key = SongKey(file);
+        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+            throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + ListedName(file) +
+                                                   "\". An album holds one song per name.");
+        keys.push_back(key);
     }
     if (!platform::PathExists(ArchiveName)) return Write(nullptr, Files, Artist, Album, std::move(Wrapper), WrapperID);
 
-    TTunesheafExtractor old(ArchiveName);
-    if (!PrepareFileList(old, Files, false)) return E_BAD_ARCHIVE;
+    TTunesheafExtractor old = OpenForRewrite();
+    const std::int32_t prepared = PrepareFileList(old, Files, false);
+    if (prepared != E_SUCCESS) return prepared;
     const std::string artist = old.Artist, album = old.Album;
     return Write(&old, Files, artist, album, std::move(Wrapper), WrapperID);
 }
 
 std::int32_t TTunesheafCreator::RemoveFiles(std::vector<std::string>& Names) {
-    TTunesheafExtractor old(ArchiveName);
-    if (!PrepareFileList(old, Names, true)) return E_BAD_ARCHIVE;
+    TTunesheafExtractor old = OpenForRewrite();
+    const std::int32_t prepared = PrepareFileList(old, Names, true);
+    if (prepared != E_SUCCESS) return prepared;
     const std::string artist = old.Artist, album = old.Album, wrapper = old.Wrapper;
     return Write(&old, Names, artist, album, wrapper, old.WrapperID);
 }
 
-bool TTunesheafCreator::PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list, bool deleting) {
-    std::vector<std::string> keys;
-    for (const std::string& entry : list) keys.push_back(platform::AnsiUpperCase(FileNamePart(entry)));
-    std::vector<std::string> given = list;
-    if (!old.ReadArchive(false)) return false;
+TTunesheafExtractor TTunesheafCreator::OpenForRewrite() {
+    if (platform::IsReadOnlyFile(ArchiveName))
+        throw WriterError(E_EWRITE, "The album archive \"" + ArchiveName + "\" is read-only. It was not changed.");
+    // Nobody else may change it until its replacement is in place.
+    return TTunesheafExtractor(ArchiveName, platform::File::Mode::ReadExclusive);
+}
 
-    list.clear();
+std::int32_t TTunesheafCreator::PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list,
+                                                bool deleting) {
+    std::vector<std::string> keys;
+    for (const std::string& entry : list) keys.push_back(SongKey(entry));
+    std::vector<std::string> given = list;
+    if (!old.ReadArchive(false)) return E_BAD_ARCHIVE;
+
+    std::vector<std::string> work;
     for (std::size_t i = 0; i < old.Songs.size(); ++i) {
         const TSong& song = old.Songs[i];
-        if (std::find(keys.begin(), keys.end(), platform::AnsiUpperCase(song.Name)) == keys.end())
-            list.push_back(kKeptPrefix + std::to_string(i));
+        if (std::find(keys.begin(), keys.end(), SongKey(song.Name)) == keys.end())
+            work.push_back(kKeptPrefix + std::to_string(i));
         else if (deleting)
             ReportProgress("Deleting: ", song.Name, song.Size);
     }
-    if (!deleting) list.insert(list.end(), given.begin(), given.end());
-    return true;
+    // Rewriting the same songs again would change nothing but the risk.
+    if (deleting && work.size() == old.Songs.size()) return E_NO_FILES;
+    if (!deleting) work.insert(work.end(), given.begin(), given.end());
+    list = std::move(work);
+    return E_SUCCESS;
 }
 
 // Sizes, names and offsets of every song, checked against what the format can
@@ -210,12 +232,17 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
     const std::string tag = BuildTag(artist, album, std::move(wrapper), wrapperId);
     const std::vector<Entry> entries = PlanEntries(old, work);
 
-    const std::string target = old ? GetTempArchiveName() : ArchiveName;
+    // A link stays a link: the file it leads to is the one rebuilt and replaced.
+    const std::string real = old ? platform::RealFilePath(ArchiveName) : ArchiveName;
+    const std::string target = old ? GetTempArchiveName(real) : ArchiveName;
     // A new archive must not replace a file that appeared meanwhile; the guard
     // only ever removes what this operation created.
     if (!old) Stream = platform::File(target, platform::File::Mode::CreateNew);
     OutputGuard guard(Stream, target);
-    if (old) Stream = platform::File(target, platform::File::Mode::Create);
+    if (old) {
+        Stream = platform::File(target, platform::File::Mode::Create);
+        Stream.TakeOwnerAndModeOf(real);
+    }
 
     unsigned char header[kHeaderSize] = {'I', 'D', '3', 0x03, 0x00, 0x00};
     EncodeSyncSafe(static_cast<std::uint32_t>(tag.size()), header + 6);
@@ -239,7 +266,10 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
     Stream.Flush();
     Stream.Close();
     guard.Keep();
-    if (old) FinishArchive(target);
+    if (old)
+        FinishArchive(target, real);
+    else
+        platform::SyncFolderOf(target);
     return E_SUCCESS;
 }
 
@@ -255,7 +285,7 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
     const std::int64_t blockSize = static_cast<std::int64_t>(kCopyBlockSize);
     for (std::int64_t done = 0; done < entry.size && !Cancelled;) {
         const std::int64_t block = std::min<std::int64_t>(blockSize, entry.size - done);
-        if (from->CopyTo(Stream, block) != block) ArchiveEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
+        if (from->CopyTo(Stream, block) != block) ThrowDataEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
         Stream.StartWriteBack();  // the archive is flushed once complete
         if (entry.kept) {
             platform::ProcessPendingMessages();
@@ -270,19 +300,19 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
     }
 }
 
-std::string TTunesheafCreator::GetTempArchiveName() {
-    if (platform::DriveType(platform::VolumeRoot(ArchiveName)) == platform::kDriveFixed) {
-        const std::int64_t free = platform::FreeBytesOnDrive(ArchiveName);
-        const std::int64_t size = platform::FileSizeOf64(ArchiveName);
-        if (size <= free) return NewSiblingName(ArchiveName);
+std::string TTunesheafCreator::GetTempArchiveName(const std::string& archive) {
+    if (platform::DriveType(platform::VolumeRoot(archive)) == platform::kDriveFixed) {
+        const std::int64_t free = platform::FreeBytesOnDrive(archive);
+        const std::int64_t size = platform::FileSizeOf64(archive);
+        if (size <= free) return NewSiblingName(archive);
     }
     return platform::TempFileName("SGC", 0);
 }
 
-void TTunesheafCreator::FinishArchive(const std::string& tempName) {
-    if (platform::SameVolume(tempName, ArchiveName)) {
+void TTunesheafCreator::FinishArchive(const std::string& tempName, const std::string& archive) {
+    if (platform::SameVolume(tempName, archive)) {
         try {
-            platform::ReplaceFileAtomically(tempName, ArchiveName);
+            platform::ReplaceFileAtomically(tempName, archive);
         } catch (...) {
             platform::RemoveFile(tempName);
             throw;
@@ -294,12 +324,12 @@ void TTunesheafCreator::FinishArchive(const std::string& tempName) {
     ReportProgress("Copying archive to final destination", "", 0);
     try {
         platform::File source(tempName, platform::File::Mode::Read);
-        platform::File dest(ArchiveName, platform::File::Mode::Create);
+        platform::File dest(archive, platform::File::Mode::Create);
         const std::int64_t size = source.Size();
         const std::int64_t blockSize = static_cast<std::int64_t>(kCopyBlockSize);
         for (std::int64_t done = 0; done < size; done += blockSize) {
             const std::int64_t block = std::min(blockSize, size - done);
-            if (source.CopyTo(dest, block) != block) ArchiveEndsEarly(tempName, tempName);
+            if (source.CopyTo(dest, block) != block) ThrowDataEndsEarly(tempName, tempName);
             dest.StartWriteBack();
             platform::ProcessPendingMessages();
         }

@@ -34,7 +34,9 @@ public:
     // Files is rewritten into the work list when an existing archive is involved.
     std::int32_t AddFiles(std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
                           std::string Wrapper, std::int32_t WrapperID);
-    // Names holds the names of songs to drop. Returns 0, E_BAD_ARCHIVE or E_EABORTED.
+    // Names holds the names of songs to drop, as they are listed (letter case
+    // ignored). Returns 0, E_BAD_ARCHIVE, E_EABORTED, or E_NO_FILES when no song
+    // matches (the archive is left untouched).
     std::int32_t RemoveFiles(std::vector<std::string>& Names);
 
     void ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size);
@@ -50,9 +52,10 @@ private:
                        const std::string& album, std::string wrapper, std::int32_t wrapperId);
     std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<std::string>& work);
     void CopySongData(const Entry& entry, TTunesheafExtractor* old);
-    bool PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list, bool deleting);
-    std::string GetTempArchiveName();
-    void FinishArchive(const std::string& tempName);
+    TTunesheafExtractor OpenForRewrite();
+    std::int32_t PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list, bool deleting);
+    std::string GetTempArchiveName(const std::string& archive);
+    void FinishArchive(const std::string& tempName, const std::string& archive);
 };
 
 // The 1315-byte tag body; throws WriterError when the texts do not fit it.

@@ -5,6 +5,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/format.h"
 #include "engine/writer.h"
 #include "packer/wcxhead.h"
 #include "platform/file.h"
@@ -34,6 +35,8 @@ int Guarded(int fallback, Body&& body) noexcept {
         return e.Code();
     } catch (const platform::FileError& e) {
         return CodeForFileError(e);
+    } catch (const tunesheaf::FormatError&) {
+        return E_BAD_DATA;
     } catch (const std::bad_alloc&) {
         return E_NO_MEMORY;
     } catch (...) {

@@ -11,6 +11,7 @@
 #include "packer/export_guard.h"
 #include "platform/clock.h"
 #include "platform/fs.h"
+#include "platform/msgbox.h"
 #include "platform/path.h"
 
 using tunesheaf::TTunesheafCreator;
@@ -22,7 +23,14 @@ constexpr int kPackerCaps = PK_CAPS_NEW | PK_CAPS_MODIFY | PK_CAPS_MULTIPLE | PK
                             PK_CAPS_BY_CONTENT | PK_CAPS_HIDE;
 static_assert(kPackerCaps == 351);
 
-TTunesheafExtractor* Reader(ArchiveHandle handle) { return static_cast<TTunesheafExtractor*>(handle); }
+// What the host holds between OpenArchive and CloseArchive: the reader and the
+// header record handed out from it.
+struct OpenedArchive : TTunesheafExtractor {
+    using TTunesheafExtractor::TTunesheafExtractor;
+    tHeaderData HeaderData{};
+};
+
+OpenedArchive* Reader(ArchiveHandle handle) { return static_cast<OpenedArchive*>(handle); }
 
 // Copies text into a fixed name field, cut so that the NUL always fits.
 void CopyName(char (&field)[kWcxNameSize], const std::string& text) {
@@ -32,22 +40,22 @@ void CopyName(char (&field)[kWcxNameSize], const std::string& text) {
 }
 
 // Opens and scans; null when the file is missing, locked or not an album archive.
-std::unique_ptr<TTunesheafExtractor> OpenReader(const char* fileName) {
+std::unique_ptr<OpenedArchive> OpenReader(const char* fileName) {
     if (!fileName || !platform::PathExists(fileName)) return nullptr;
     try {
-        auto reader = std::make_unique<TTunesheafExtractor>(fileName);
+        auto reader = std::make_unique<OpenedArchive>(fileName);
         if (reader->ReadArchive(false)) return reader;
     } catch (const std::exception&) {
     }
     return nullptr;
 }
 
-void FillHeaderData(TTunesheafExtractor& reader) {
+void FillHeaderData(OpenedArchive& reader) {
     const tunesheaf::TSong& song = reader.Songs[static_cast<std::size_t>(reader.CurrentIndex)];
     tHeaderData& h = reader.HeaderData;
     std::memset(&h, 0, sizeof h);
     CopyName(h.ArcName, reader.FileName);
-    CopyName(h.FileName, tunesheaf::PlainFileName(song.Name));
+    CopyName(h.FileName, tunesheaf::ListedName(song.Name));
     h.PackSize = song.Size;
     h.UnpSize = song.Size;
     h.FileTime = platform::HostFileTimeNow();
@@ -69,7 +77,7 @@ ArchiveHandle WCX_CALL OpenArchive(tOpenArchiveData* ArchiveData) {
 
 int WCX_CALL ReadHeader(ArchiveHandle hArcData, tHeaderData* HeaderData) {
     return packer::Guarded(E_BAD_DATA, [&]() -> int {
-        TTunesheafExtractor* reader = Reader(hArcData);
+        OpenedArchive* reader = Reader(hArcData);
         if (!reader || !HeaderData) return E_BAD_DATA;
         if (reader->CurrentIndex < 0 || static_cast<std::size_t>(reader->CurrentIndex) >= reader->Songs.size())
             return E_END_ARCHIVE;
@@ -85,17 +93,18 @@ int WCX_CALL ReadHeader(ArchiveHandle hArcData, tHeaderData* HeaderData) {
 
 int WCX_CALL ProcessFile(ArchiveHandle hArcData, int Operation, char* DestPath, char* DestName) {
     return packer::Guarded(E_BAD_DATA, [&]() -> int {
-        TTunesheafExtractor* reader = Reader(hArcData);
+        OpenedArchive* reader = Reader(hArcData);
         if (!reader) return E_BAD_DATA;
         if (reader->CurrentIndex < 0 || static_cast<std::size_t>(reader->CurrentIndex) >= reader->Songs.size())
             return E_END_ARCHIVE;
-        if (Operation == PK_SKIP || Operation == PK_TEST) {
-            reader->SkipCurrent();
-            return E_SUCCESS;
+        switch (Operation) {
+            case PK_SKIP: return reader->SkipCurrent();
+            case PK_TEST: return reader->TestCurrent();
+            default: {
+                const std::string name = DestName ? DestName : "";
+                return reader->ExtractCurrent(DestPath ? platform::JoinPath(DestPath, name) : name);
+            }
         }
-        std::string target = DestName ? DestName : "";
-        if (DestPath) target = std::string(DestPath) + target;
-        return static_cast<int>(reader->ExtractCurrent(target));
     });
 }
 
@@ -125,7 +134,24 @@ std::vector<std::string> packer::ParseFileList(const char* Text) {
     return list;
 }
 
-int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char* AddList, int /*Flags*/) {
+namespace {
+
+// The second half of a move: the sources go once the archive holding them is in
+// place. One that stays is named, so the user knows the move is not complete.
+int DeleteMovedSources(const std::vector<std::string>& sources, const std::string& archive) {
+    std::string kept;
+    for (const std::string& source : sources)
+        if (!platform::RemoveFile(source)) kept += "\n" + source;
+    if (kept.empty()) return E_SUCCESS;
+    platform::ShowMessageBox({nullptr,
+                              "The files were packed into \"" + archive + "\", but these could not be deleted:" + kept,
+                              "Error", platform::MsgIcon::Warning});
+    return E_EWRITE;
+}
+
+}  // namespace
+
+int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char* AddList, int Flags) {
     return packer::Guarded(E_EWRITE, [&]() -> int {
         if (!PackedFile || !*PackedFile) return E_ECREATE;
         std::string artist, album;
@@ -138,7 +164,10 @@ int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char*
         const std::string source = SrcPath ? SrcPath : "";
         for (std::string& entry : list)
             if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(source, entry);
-        return TTunesheafCreator(PackedFile).AddFiles(list, artist, album, "", -1);
+        const std::vector<std::string> sources = list;  // AddFiles turns list into its work list
+        const int result = TTunesheafCreator(PackedFile).AddFiles(list, artist, album, "", -1);
+        if (result != E_SUCCESS || !(Flags & PK_PACK_MOVE_FILES)) return result;
+        return DeleteMovedSources(sources, PackedFile);
     });
 }
 

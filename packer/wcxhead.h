@@ -5,33 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/progress.h"
+#include "engine/results.h"
+
+// The calling convention is the engine's callback convention (stdcall on Windows).
+#define WCX_CALL TUNESHEAF_CALLBACK
 #ifdef _WIN32
-#define WCX_CALL __stdcall
 #define WCX_EXPORT extern "C" __declspec(dllexport)
 #else
-#define WCX_CALL
 #define WCX_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
-
-// Result codes.
-enum : int {
-    E_SUCCESS = 0,
-    E_END_ARCHIVE = 10,
-    E_NO_MEMORY = 11,
-    E_BAD_DATA = 12,
-    E_BAD_ARCHIVE = 13,
-    E_UNKNOWN_FORMAT = 14,
-    E_EOPEN = 15,
-    E_ECREATE = 16,
-    E_ECLOSE = 17,
-    E_EREAD = 18,
-    E_EWRITE = 19,
-    E_SMALL_BUF = 20,
-    E_EABORTED = 21,
-    E_NO_FILES = 22,
-    E_TOO_MANY_FILES = 23,
-    E_NOT_SUPPORTED = 24,
-};
 
 // ProcessFile operations.
 enum : int { PK_SKIP = 0, PK_TEST = 1, PK_EXTRACT = 2 };
@@ -82,7 +65,6 @@ struct tOpenArchiveData {
     std::int32_t CmtState;
 };
 
-using tProcessDataProc = int(WCX_CALL*)(char* FileName, int Size);
 using tChangeVolProc = int(WCX_CALL*)(char* ArcName, int Mode);
 
 // Every host agrees on the offsets up to FileAttr. After it, 64-bit hosts differ

@@ -1,6 +1,10 @@
-// Files opened the way Songcrate needs them: never shared with another opener.
-// On Windows the share mode is 0; on POSIX every open takes an exclusive lock on
-// its open file description, so a second opener inside Songcrate fails the same way.
+// Files opened the way Songcrate needs them: readers share the file with other
+// readers and keep writers out; a writer has it to itself. On Windows that is the
+// share mode; on POSIX a shared or exclusive flock on the open file description,
+// so a second opener inside Songcrate is refused the same way (where the file
+// system cannot lock, as some network mounts, the file is opened unlocked).
+// Only regular files are opened: a FIFO or device named like a song would block
+// the caller or never end.
 #pragma once
 
 #include <cstddef>
@@ -26,9 +30,10 @@ private:
 class File {
 public:
     enum class Mode {
-        Read,       // existing file, read-only
-        Create,     // create or truncate, read-write
-        CreateNew,  // create, failing when the name exists already
+        Read,           // existing file, read-only, shared with other readers
+        ReadExclusive,  // existing file, read-only, nobody else may open it
+        Create,         // create or truncate, read-write
+        CreateNew,      // create, failing when the name exists already
     };
 
     File() = default;
@@ -59,6 +64,10 @@ public:
     // the last part only. Does nothing where the system offers no such start.
     void StartWriteBack();
     void Close();
+    // Gives this file the owner, group and permission bits of original, as far as
+    // this process may (POSIX), so that it can take original's place without
+    // showing a private file to others. Windows files take the folder's rights.
+    void TakeOwnerAndModeOf(const std::string& original);
 
     // Moves count bytes from this file's current position to the end of dest,
     // letting the kernel copy where it can. Returns the number of bytes moved,

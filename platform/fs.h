@@ -15,6 +15,20 @@ bool IsDirectory(const std::string& path);
 // Deletes a file; false when it could not be deleted.
 bool RemoveFile(const std::string& path);
 
+// True when the file may not be written: the read-only attribute (Windows); no
+// write permission bit, or no write access for this process (POSIX), so that a
+// file its owner made read-only counts as such even for root.
+bool IsReadOnlyFile(const std::string& path);
+
+// The file a path finally names, symbolic links followed (POSIX), so that
+// replacing it replaces the real file and the links keep pointing at it. Windows
+// gives the path back as it is.
+std::string RealFilePath(const std::string& path);
+
+// Makes the names just created or replaced in path's folder survive a crash
+// (POSIX syncs the folder; Windows journals names itself).
+void SyncFolderOf(const std::string& path);
+
 // Drive type codes as GetDriveType reports them.
 constexpr int kDriveNoRootDir = 1;
 constexpr int kDriveRemovable = 2;

@@ -39,34 +39,50 @@ std::int64_t CopyThroughBuffer(File& from, File& to, std::int64_t count) {
 
 }  // namespace
 
+namespace {
+
+// The lock that keeps other Songcrate openers out; false when another holds one.
+// A file system that cannot lock (EOPNOTSUPP, ENOLCK, or EBADF for an exclusive
+// lock on a read-only NFS file) leaves the file unlocked rather than unreadable.
+bool LockFor(int fd, File::Mode mode) {
+    const int how = mode == File::Mode::Read ? LOCK_SH : LOCK_EX;
+    while (::flock(fd, how | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        return errno != EWOULDBLOCK;
+    }
+    return true;
+}
+
+}  // namespace
+
 File::File(const std::string& path, Mode mode) : path_(path) {
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; regular files ignore it.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
-        case Mode::Read: flags |= O_RDONLY; break;
+        case Mode::Read:
+        case Mode::ReadExclusive: flags |= O_RDONLY; break;
         case Mode::Create: flags |= O_RDWR | O_CREAT; break;
         case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
-    const FileErrorKind kind = mode == Mode::Read ? FileErrorKind::Open : FileErrorKind::Create;
+    const bool reading = mode == Mode::Read || mode == Mode::ReadExclusive;
+    const FileErrorKind kind = reading ? FileErrorKind::Open : FileErrorKind::Create;
+    const auto fail = [&](int fd, const std::string& reason) {
+        if (fd >= 0) ::close(fd);
+        throw FileError(kind, path, "Cannot open file \"" + path + "\". " + reason);
+    };
     int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0)
-        throw FileError(kind, path, "Cannot open file \"" + path + "\". " + SystemText(errno));
+    if (fd < 0) fail(fd, SystemText(errno));
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw FileError(kind, path, "Cannot open file \"" + path + "\". " + SystemText(EISDIR));
-    }
-    // A flock lock belongs to the open file description, as a Windows handle opened
-    // without sharing does; taking it before truncating keeps a held file intact.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        ::close(fd);
-        throw FileError(kind, path,
-                        "Cannot open file \"" + path + "\". " +
-                            (err == EWOULDBLOCK ? "The file is in use by another process." : SystemText(err)));
-    }
+    if (::fstat(fd, &st) != 0) fail(fd, SystemText(errno));
+    if (S_ISDIR(st.st_mode)) fail(fd, SystemText(EISDIR));
+    if (!S_ISREG(st.st_mode)) fail(fd, "It is not a regular file.");
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // A flock lock belongs to the open file description, as a Windows handle's
+    // share mode does; taking it before truncating keeps a held file intact.
+    if (!LockFor(fd, mode)) fail(fd, "The file is in use by another process.");
     // Only a file with content is cut: ext4 takes a cut to 0 as a sign of a file
     // being replaced and flushes it at close, which would stall every new file.
-    if (mode == Mode::Create && (::fstat(fd, &st) != 0 || st.st_size > 0) && ::ftruncate(fd, 0) != 0) {
+    if (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
         int err = errno;
         ::close(fd);
         throw FileError(kind, path, "Cannot create file \"" + path + "\". " + SystemText(err));
@@ -164,6 +180,17 @@ void File::Close() {
         ::close(fd_);  // closing the description releases its lock
         fd_ = -1;
     }
+}
+
+void File::TakeOwnerAndModeOf(const std::string& original) {
+    struct stat st {};
+    if (::stat(original.c_str(), &st) != 0) return;
+    // Owner first: a change of owner clears the set-id bits that the mode then restores.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+        // Not ours to give away: the file stays ours, with the original's permission bits.
+    }
+    if (::fchmod(fd_, st.st_mode & 07777) != 0)
+        throw FileError(FileErrorKind::Write, path_, "Cannot set the permissions of \"" + path_ + "\". " + SystemText(errno));
 }
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {

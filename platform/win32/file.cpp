@@ -14,15 +14,21 @@ FileError::FileError(FileErrorKind kind, const std::string& path, const std::str
     : std::runtime_error(reason), kind_(kind), path_(path) {}
 
 File::File(const std::string& path, Mode mode) : path_(path) {
-    DWORD access = GENERIC_READ, disposition = OPEN_EXISTING;
+    DWORD access = GENERIC_READ, disposition = OPEN_EXISTING, share = 0;
+    if (mode == Mode::Read) share = FILE_SHARE_READ;  // other readers welcome, writers not
     if (mode == Mode::Create) access |= GENERIC_WRITE, disposition = CREATE_ALWAYS;
     if (mode == Mode::CreateNew) access |= GENERIC_WRITE, disposition = CREATE_NEW;
-    // Share mode 0: while this handle is open nobody else gets the file.
-    HANDLE h = ::CreateFileA(path.c_str(), access, 0, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const FileErrorKind kind = mode == Mode::Read || mode == Mode::ReadExclusive ? FileErrorKind::Open
+                                                                                 : FileErrorKind::Create;
+    HANDLE h = ::CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
-        throw FileError(mode == Mode::Read ? FileErrorKind::Open : FileErrorKind::Create, path,
-                        "Cannot open file \"" + path + "\". " + LastErrorText(err));
+        throw FileError(kind, path, "Cannot open file \"" + path + "\". " + LastErrorText(err));
+    }
+    // Devices and pipes ("CON", "\\.\pipe\...") would block or never end.
+    if (::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        throw FileError(kind, path, "Cannot open file \"" + path + "\". It is not a regular file.");
     }
     handle_ = h;
 }
@@ -125,6 +131,8 @@ void File::Close() {
         handle_ = nullptr;
     }
 }
+
+void File::TakeOwnerAndModeOf(const std::string&) {}
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {
     // Uninitialised and no larger than the copy: callers move a block at a time.

@@ -21,6 +21,15 @@ bool IsDirectory(const std::string& path) {
 
 bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
 
+bool IsReadOnlyFile(const std::string& path) {
+    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+std::string RealFilePath(const std::string& path) { return path; }
+
+void SyncFolderOf(const std::string&) {}
+
 int DriveType(const std::string& root) { return static_cast<int>(::GetDriveTypeA(root.c_str())); }
 
 namespace {

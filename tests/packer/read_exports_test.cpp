@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -10,8 +12,14 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/progress.h"
 #include "tests/support/plugin.h"
+#include "tests/support/process.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 using fixtures::TempDir;
+using fixtures::kSep;
 
 namespace {
 
@@ -113,7 +121,7 @@ TEST_F(ReadExports, HeaderRecordLayoutMatchesTheHost) {
     EXPECT_EQ(plugin_.CloseArchive(handle), 0);
 }
 
-TEST_F(ReadExports, SkipAndTestReportWholeSongs) {
+TEST_F(ReadExports, SkipReportsWholeSongsAndTestReadsThemChunkByChunk) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
     void* handle = plugin_.Open(archive, result);
@@ -121,18 +129,13 @@ TEST_F(ReadExports, SkipAndTestReportWholeSongs) {
     ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
     EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
     ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
-    EXPECT_EQ(plugin_.ProcessFile(handle, PK_TEST, nullptr, nullptr), 0);
-    plugin_.SetProcessDataProc(nullptr, nullptr);  // without a callback skipping only moves on
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_TEST, nullptr, nullptr), 0);  // empty: nothing to report
     ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
-    EXPECT_STREQ(header.FileName, "03 Three.mp3");
-    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_TEST, nullptr, nullptr), 0);
     EXPECT_EQ(plugin_.ReadHeader(handle, &header), E_END_ARCHIVE);
     plugin_.CloseArchive(handle);
-    ASSERT_EQ(g_calls.size(), 2u);
-    EXPECT_EQ(g_calls[0].text, "01 One.mp3");
-    EXPECT_EQ(g_calls[0].size, 40000);
-    EXPECT_EQ(g_calls[1].text, "02 Two.mp3");
-    EXPECT_EQ(g_calls[1].size, 0);
+    EXPECT_EQ(fixtures::ProgressLines(), (std::vector<std::string>{"01 One.mp3 40000", "03 Three.mp3 32768",
+                                                                   "03 Three.mp3 32768", "03 Three.mp3 4464"}));
 }
 
 TEST_F(ReadExports, CallbackAnsweringZeroAborts) {
@@ -149,31 +152,77 @@ TEST_F(ReadExports, CallbackAnsweringZeroAborts) {
     plugin_.CloseArchive(handle);
 }
 
-TEST_F(ReadExports, ExtractionFailuresBecomeCodes) {
-    fixtures::Album a;
-    a.songs = {{"a.mp3", fixtures::SongBytes(5000, 1)}, {"b.mp3", fixtures::SongBytes(5000, 2)}};
-    std::string bytes = fixtures::BuildArchive(a);
-    bytes.resize(bytes.size() - 1);
+namespace {
+
+// The file manager's loop over an open archive: ReadHeader, then ProcessFile with
+// op, until ReadHeader says the end. Gives each song's name and result; a loop
+// that does not end fails the test instead of hanging it.
+std::vector<std::string> HostLoop(const fixtures::Plugin& plugin, void* handle, int op, const std::string& folder) {
+    std::vector<std::string> results;
+    tHeaderData header{};
+    for (int rc; (rc = plugin.ReadHeader(handle, &header)) != E_END_ARCHIVE;) {
+        if (rc != 0 || results.size() > 10) {
+            ADD_FAILURE() << "ReadHeader gave " << rc << " after " << results.size() << " songs";
+            break;
+        }
+        std::string path = folder;
+        results.push_back(std::string(header.FileName) + " " +
+                          std::to_string(plugin.ProcessFile(handle, op, &path[0], header.FileName)));
+    }
+    EXPECT_EQ(plugin.ProcessFile(handle, op, nullptr, header.FileName), E_END_ARCHIVE);
+    return results;
+}
+
+}  // namespace
+
+TEST_F(ReadExports, EveryProcessFileMovesOnAndTellsTheTruth) {
+    const struct {
+        const char* what;
+        bool truncated;  // the last song cut short, as by a broken download
+        int op;
+        bool missingFolder;
+        int cancelAt;
+        std::vector<std::string> results;
+        std::set<std::string> created;
+    } cases[] = {
+        {"extract into a folder that is not there", false, PK_EXTRACT, true, -1,
+         {"01 One.mp3 16", "02 Two.mp3 16", "03 Three.mp3 16"}, {}},
+        {"extract a truncated archive", true, PK_EXTRACT, false, -1,
+         {"01 One.mp3 0", "02 Two.mp3 0", "03 Three.mp3 12"}, {"01 One.mp3", "02 Two.mp3"}},
+        {"test a truncated archive", true, PK_TEST, false, -1, {"01 One.mp3 0", "02 Two.mp3 0", "03 Three.mp3 12"}, {}},
+        {"cancel while extracting", false, PK_EXTRACT, false, 1,
+         {"01 One.mp3 21", "02 Two.mp3 21", "03 Three.mp3 21"}, {"01 One.mp3"}},
+        {"cancel while testing", false, PK_TEST, false, 2, {"01 One.mp3 21", "02 Two.mp3 21", "03 Three.mp3 21"}, {}},
+        {"cancel while skipping", false, PK_SKIP, false, 1, {"01 One.mp3 21", "02 Two.mp3 21", "03 Three.mp3 21"}, {}},
+    };
+    for (const auto& c : cases) {
+        fixtures::TempDir out;
+        std::string bytes = fixtures::BuildArchive(ThreeSongs());
+        if (c.truncated) bytes.resize(bytes.size() - 1);
+        fixtures::ResetProgress();
+        g_cancelAt = c.cancelAt;
+        int result;
+        void* handle = plugin_.Open(Write(bytes), result);
+        ASSERT_NE(handle, nullptr) << c.what;
+        const std::string folder = c.missingFolder ? out / "missing" + kSep : out / "";
+        EXPECT_EQ(HostLoop(plugin_, handle, c.op, folder), c.results) << c.what;
+        EXPECT_EQ(plugin_.CloseArchive(handle), 0);
+        EXPECT_EQ(fixtures::FileNames(out.Path()), c.created) << c.what;
+    }
+}
+
+TEST_F(ReadExports, ADestinationFolderWithoutItsSeparatorStillTakesTheSong) {
+    const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
-    void* handle = plugin_.Open(Write(bytes), result);
-    ASSERT_NE(handle, nullptr);
+    void* handle = plugin_.Open(archive, result);
+    fixtures::fs::create_directories(dir_.Path() / "out");
+    std::string folder = dir_ / "out", name = "01 One.mp3";
     tHeaderData header;
     ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
-    std::string badTarget = dir_ / "no-such-folder/a.mp3";
-    std::vector<char> bad(badTarget.begin(), badTarget.end());
-    bad.push_back('\0');
-    EXPECT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, nullptr, bad.data()), E_ECREATE);
-    ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
-    EXPECT_STREQ(header.FileName, "a.mp3");  // a failed create does not move on
-    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), 0);
-    std::string target = dir_ / "b.mp3";
-    std::vector<char> good(target.begin(), target.end());
-    good.push_back('\0');
-    EXPECT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, nullptr, good.data()), E_EREAD);
-    EXPECT_FALSE(fixtures::fs::exists(target));
-    EXPECT_EQ(plugin_.ReadHeader(handle, &header), E_END_ARCHIVE);
-    EXPECT_EQ(plugin_.ProcessFile(handle, PK_SKIP, nullptr, nullptr), E_END_ARCHIVE);
+    EXPECT_EQ(plugin_.ProcessFile(handle, PK_EXTRACT, &folder[0], &name[0]), 0);
     plugin_.CloseArchive(handle);
+    EXPECT_EQ(fixtures::ReadFile(dir_ / "out" + kSep + name), ThreeSongs().songs[0].data);
+    EXPECT_FALSE(fixtures::fs::exists(dir_ / "out01 One.mp3"));
 }
 
 TEST_F(ReadExports, RecognisesOnlyAlbumArchives) {
@@ -193,18 +242,44 @@ TEST_F(ReadExports, RecognisesOnlyAlbumArchives) {
     EXPECT_EQ(plugin_.CloseArchive(nullptr), E_ECLOSE);
 }
 
-TEST_F(ReadExports, AnOpenArchiveIsNotSharedWithAnotherOpener) {
+TEST_F(ReadExports, TwoReadersShareAnArchiveAndAWriterWaitsForThem) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
     int result;
-    void* handle = plugin_.Open(archive, result);
-    ASSERT_NE(handle, nullptr);
+    void* first = plugin_.Open(archive, result);
+    ASSERT_NE(first, nullptr);
     void* second = plugin_.Open(archive, result);
-    EXPECT_EQ(second, nullptr);
-    EXPECT_EQ(result, E_EOPEN);
-    EXPECT_EQ(plugin_.CanHandle(archive), 0);
-    plugin_.CloseArchive(handle);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(result, E_SUCCESS);
     EXPECT_EQ(plugin_.CanHandle(archive), -1);
+    EXPECT_EQ(HostLoop(plugin_, second, PK_TEST, ""),
+              (std::vector<std::string>{"01 One.mp3 0", "02 Two.mp3 0", "03 Three.mp3 0"}));
+    EXPECT_EQ(plugin_.Delete(archive, {"01 One.mp3"}), E_EOPEN);  // not while somebody reads it
+    plugin_.CloseArchive(second);
+    plugin_.CloseArchive(first);
+    EXPECT_EQ(plugin_.Delete(archive, {"01 One.mp3"}), E_SUCCESS);
 }
+
+#ifndef _WIN32
+// A FIFO named like an album: opening it the ordinary way waits for a writer that
+// never comes. Each call runs in a child process, so a hang fails the test.
+TEST_F(ReadExports, AFifoIsNoAlbumAndNeverBlocks) {
+    const std::string fifo = dir_ / "f.mp3";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const struct {
+        const char* what;
+        std::function<int()> call;
+        int expected;
+    } cases[] = {
+        {"CanYouHandleThisFile", [&] { return plugin_.CanHandle(fifo); }, 0},
+        {"OpenArchive", [&] { int r = -1; plugin_.Open(fifo, r); return r; }, E_EOPEN},
+        {"PackFiles into it", [&] { return plugin_.Pack(fifo, {Write("song", "s.mp3")}); }, E_EOPEN},
+        {"PackFiles of it", [&] { return plugin_.Pack(dir_ / "Band - New.mp3", {fifo}); }, E_EOPEN},
+        {"DeleteFiles from it", [&] { return plugin_.Delete(fifo, {"s.mp3"}); }, E_EOPEN},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fixtures::RunInChild(c.call, 10), c.expected) << c.what;
+    EXPECT_FALSE(fixtures::fs::exists(dir_ / "Band - New.mp3"));
+}
+#endif
 
 TEST_F(ReadExports, ReportsOnlyPlainFileNamesAndCutsLongOnes) {
     fixtures::Album a;

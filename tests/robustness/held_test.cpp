@@ -17,13 +17,15 @@ using fixtures::Plugin;
 
 namespace {
 
-// Another process that holds a file open, the way Songcrate opens files (without
-// sharing), until it is let go.
+// Another process that holds a file open until it is let go: as a writer does,
+// keeping everybody else out, or as a reader that lets other readers in.
 class Holder {
 public:
-    Holder(const std::string& file, const fixtures::TempDir& dir)
+    enum class Way { Exclusive, Shared };
+    Holder(const std::string& file, const fixtures::TempDir& dir, Way way)
         : ready_(dir / "held.ready"), release_(dir / "held.release"),
-          process_(fixtures::ProgramBeside("fault_driver"), {"hold", file, ready_, release_}) {
+          process_(fixtures::ProgramBeside("fault_driver"),
+                   {way == Way::Shared ? "share" : "hold", file, ready_, release_}) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!fs::exists(ready_) && process_.Running() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -64,31 +66,43 @@ protected:
 };
 
 TEST_F(HeldFiles, AFileHeldByAnotherProcessIsRefusedAndNothingChanges) {
+    using Way = Holder::Way;
+    const auto open = [&] {
+        int result = -1;
+        if (void* handle = plugin_.Open(archive_, result)) plugin_.CloseArchive(handle);
+        return result;
+    };
+    const auto add = [&] { return plugin_.Pack(archive_, {song_}); };
+    const auto remove = [&] { return plugin_.Delete(archive_, {"a.mp3"}); };
+    const auto recognise = [&] { return plugin_.CanHandle(archive_); };
     const struct {
         const char* what;
         bool holdArchive;  // else the song file
+        Way way;
         std::function<int()> run;
         int heldResult, freeResult;
     } cases[] = {
-        {"add a held song", false, [&] { return plugin_.Pack(archive_, {song_}); }, E_EOPEN, E_SUCCESS},
-        {"add to a held archive", true, [&] { return plugin_.Pack(archive_, {song_}); }, E_EOPEN, E_SUCCESS},
-        {"delete from a held archive", true, [&] { return plugin_.Delete(archive_, {"a.mp3"}); }, E_EOPEN, E_SUCCESS},
-        {"open a held archive", true,
-         [&] {
-             int result = -1;
-             if (void* handle = plugin_.Open(archive_, result)) plugin_.CloseArchive(handle);
-             return result;
-         },
-         E_EOPEN, E_SUCCESS},
-        {"recognise a held archive", true, [&] { return plugin_.CanHandle(archive_); }, 0, -1},
+        {"add a song a writer holds", false, Way::Exclusive, add, E_EOPEN, E_SUCCESS},
+        {"add to an archive a writer holds", true, Way::Exclusive, add, E_EOPEN, E_SUCCESS},
+        {"delete from an archive a writer holds", true, Way::Exclusive, remove, E_EOPEN, E_SUCCESS},
+        {"open an archive a writer holds", true, Way::Exclusive, open, E_EOPEN, E_SUCCESS},
+        {"recognise an archive a writer holds", true, Way::Exclusive, recognise, 0, -1},
+        // A media player playing the album: reading goes on, changing waits.
+        {"add a song a player holds", false, Way::Shared, add, E_SUCCESS, E_SUCCESS},
+        {"open an archive a player holds", true, Way::Shared, open, E_SUCCESS, E_SUCCESS},
+        {"recognise an archive a player holds", true, Way::Shared, recognise, -1, -1},
+        {"add to an archive a player holds", true, Way::Shared, add, E_EOPEN, E_SUCCESS},
+        {"delete from an archive a player holds", true, Way::Shared, remove, E_EOPEN, E_SUCCESS},
     };
     for (const auto& c : cases) {
         {
-            Holder holder(c.holdArchive ? archive_ : song_, control_);
+            Holder holder(c.holdArchive ? archive_ : song_, control_, c.way);
             EXPECT_EQ(c.run(), c.heldResult) << c.what;
         }
-        ExpectUnchanged(c.what);  // a held file cannot even be read on Windows: look once it is free
+        // A held file cannot even be read on Windows: look once it is free.
+        if (c.heldResult != E_SUCCESS) ExpectUnchanged(c.what);
         // Let go, the same call gets through: the hold was the only obstacle.
+        fixtures::WriteFile(archive_, original_);
         EXPECT_EQ(c.run(), c.freeResult) << c.what << ", after the other process let go";
         fixtures::WriteFile(archive_, original_);
     }

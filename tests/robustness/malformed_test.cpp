@@ -24,7 +24,7 @@ struct Case {
     std::string bytes;
     bool scans;                    // the reader takes it for an album archive
     std::vector<int> extractCodes;  // ProcessFile's results, song by song
-    int deleteCode;                // DeleteFiles of a name it does not hold
+    int rebuildCode;               // PackFiles of one more song
     bool layoutSound = false;      // the songs lie where the layout puts them
 };
 
@@ -64,12 +64,12 @@ std::vector<Case> Cases() {
         {"record size not a number", one + Record("x[][]0.1838[][]a.mp3"), false, {}, E_BAD_ARCHIVE},
         {"record offset not a number", one + Record("0.01[][]y[][]a.mp3"), false, {}, E_BAD_ARCHIVE},
         // Records the scan accepts whose data is not where the layout puts it.
-        {"song reaching past the end", one + Record("0.0200[][]0.1838[][]long.mp3") + data, true, {E_EREAD},
+        {"song reaching past the end", one + Record("0.0200[][]0.1838[][]long.mp3") + data, true, {E_BAD_DATA},
          E_BAD_ARCHIVE},
-        {"song far past the end", one + Record("0.0010[][]214748.3647[][]far.mp3") + data, true, {E_EREAD},
+        {"song far past the end", one + Record("0.0010[][]214748.3647[][]far.mp3") + data, true, {E_BAD_DATA},
          E_BAD_ARCHIVE},
         {"negative size", one + Record("-0.0001[][]0.1838[][]neg.mp3") + data, true, {E_SUCCESS}, E_BAD_ARCHIVE},
-        {"negative offset", one + Record("0.0010[][]-1[][]before.mp3") + data, true, {E_EREAD}, E_BAD_ARCHIVE},
+        {"negative offset", one + Record("0.0010[][]-1[][]before.mp3") + data, true, {E_BAD_DATA}, E_BAD_ARCHIVE},
         {"overlapping songs",
          tag + CountField("2") + Record("0.0100[][]0.2339[][]a.mp3") + Record("0.0100[][]0.2389[][]b.mp3") +
              std::string(150, 'o'),
@@ -103,11 +103,13 @@ protected:
             EXPECT_TRUE(e.is_regular_file()) << c.what << ": " << e.path();
     }
 
-    TempDir root_;
+    TempDir root_, songs_;
+    const std::string extra_ = songs_ / "extra.mp3";
 };
 
 TEST_F(Malformed, ThroughTheExports) {
     fixtures::Plugin plugin;
+    WriteFile(extra_, "extra");
     MessageBoxCatcher boxes;  // damaged positions are explained in a box
     for (const Case& c : Cases()) {
         const std::string archive = Prepare(c);
@@ -127,8 +129,11 @@ TEST_F(Malformed, ThroughTheExports) {
         }
         ExpectNothingOutsideOut(c);
 
-        EXPECT_EQ(plugin.Delete(archive, {"not-there.mp3"}), c.deleteCode) << c.what;
-        if (c.deleteCode == E_SUCCESS) {
+        // A name it does not hold changes nothing, damaged or not.
+        EXPECT_EQ(plugin.Delete(archive, {"not-there.mp3"}), c.scans ? E_NO_FILES : E_BAD_ARCHIVE) << c.what;
+        EXPECT_TRUE(ReadFile(archive) == c.bytes) << c.what;
+        EXPECT_EQ(plugin.Pack(archive, {extra_}), c.rebuildCode) << c.what;
+        if (c.rebuildCode == E_SUCCESS) {
             EXPECT_TRUE(robustness::WellFormedArchive(archive)) << c.what << ": the rebuild mends the layout";
         } else {
             EXPECT_TRUE(ReadFile(archive) == c.bytes) << c.what;

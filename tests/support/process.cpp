@@ -237,4 +237,28 @@ std::string ProgramBeside(const std::string& name) {
 #endif
 }
 
+#ifndef _WIN32
+int RunInChild(const std::function<int()>& call, int seconds) {
+    int channel[2];
+    if (::pipe(channel) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0) throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(channel[0]);
+        const int result = call();
+        ssize_t written = ::write(channel[1], &result, sizeof result);
+        ::_exit(written == sizeof result ? 0 : 1);
+    }
+    ::close(channel[1]);
+    int result = kNoResult;
+    pollfd ready{channel[0], POLLIN, 0};
+    if (::poll(&ready, 1, seconds * 1000) == 1 && ::read(channel[0], &result, sizeof result) != sizeof result)
+        result = kNoResult;
+    ::close(channel[0]);
+    ::kill(child, SIGKILL);  // gone already, or stuck
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+#endif
+
 }  // namespace fixtures

@@ -3,6 +3,7 @@
 // Windows the event in a console of the program's own).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,5 +52,13 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 
 // The path of a program in the folder of the running test program.
 std::string ProgramBeside(const std::string& name);
+
+#ifndef _WIN32
+// Runs call in a forked copy of this process and gives its result, so that a call
+// that blocks fails the test instead of hanging it: a child still busy after
+// seconds is killed. kNoResult when the child hung or died without one.
+constexpr int kNoResult = -1000;
+int RunInChild(const std::function<int()>& call, int seconds);
+#endif
 
 }  // namespace fixtures

@@ -3,7 +3,10 @@
 //
 //   fault_driver add <kill-after-us> <archive> <song file>...
 //   fault_driver remove <kill-after-us> <archive> <song name>...
-//   fault_driver hold <file> <ready file> <release file>
+//   fault_driver hold|share <file> <ready file> <release file>
+//
+// hold keeps the file to itself, as a writer does; share holds it as a reader
+// (a media player, another Songcrate listing) that lets other readers in.
 //
 // A kill time of 0 lets the operation finish and prints how many microseconds it
 // took; the exit status is then its result code, or 100 for an exception. Killing goes through the system's own abrupt end
@@ -46,8 +49,8 @@ void KillAfter(long long microseconds) {
     }).detach();
 }
 
-int Hold(const std::string& file, const std::string& ready, const std::string& release) {
-    platform::File held(file, platform::File::Mode::Read);
+int Hold(const std::string& file, const std::string& ready, const std::string& release, bool shared) {
+    platform::File held(file, shared ? platform::File::Mode::Read : platform::File::Mode::ReadExclusive);
     std::ofstream(ready) << "held\n";
     while (!platform::PathExists(release)) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     return 0;
@@ -56,7 +59,7 @@ int Hold(const std::string& file, const std::string& ready, const std::string& r
 int Usage() {
     std::fprintf(stderr,
                  "usage: fault_driver add|remove <kill-after-us> <archive> <item>...\n"
-                 "       fault_driver hold <file> <ready file> <release file>\n");
+                 "       fault_driver hold|share <file> <ready file> <release file>\n");
     return 2;
 }
 
@@ -65,7 +68,8 @@ int Usage() {
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
-        if (args.size() == 4 && args[0] == "hold") return Hold(args[1], args[2], args[3]);
+        if (args.size() == 4 && (args[0] == "hold" || args[0] == "share"))
+            return Hold(args[1], args[2], args[3], args[0] == "share");
         if (args.size() < 4 || (args[0] != "add" && args[0] != "remove")) return Usage();
         std::vector<std::string> items(args.begin() + 3, args.end());
         tunesheaf::TTunesheafCreator writer(args[2]);
