@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "engine/reader.h"
@@ -11,6 +12,13 @@
 #include "tests/support/progress.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/plugin.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using fixtures::TempDir;
 namespace fs = fixtures::fs;
@@ -41,8 +49,25 @@ protected:
     void Song(const std::string& name, const std::string& data) { fixtures::WriteFile(Src() + name, data); }
 
     // The host names the selected files relative to SrcPath.
-    int Pack(const std::string& archive, const std::vector<std::string>& entries) {
-        return plugin_.Pack(archive, entries, Src());
+    int Pack(const std::string& archive, const std::vector<std::string>& entries, int flags = 0) {
+        return plugin_.Pack(archive, entries, Src(), flags);
+    }
+
+    // An archive of the given songs, its time set a day back so that a rewrite shows.
+    std::string Archive(const std::string& name, const std::vector<fixtures::Song>& songs) {
+        fixtures::Album album;
+        album.songs = songs;
+        const std::string archive = dir_ / name;
+        fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+        fs::last_write_time(archive, fs::last_write_time(archive) - std::chrono::hours(24));
+        return archive;
+    }
+
+    // The archive holds exactly these bytes and was not rewritten.
+    static void ExpectUntouched(const std::string& archive, const std::string& bytes, fs::file_time_type time,
+                                const std::string& what) {
+        EXPECT_TRUE(fixtures::ReadFile(archive) == bytes) << what;
+        EXPECT_EQ(fs::last_write_time(archive), time) << what;
     }
 
     int Delete(const std::string& archive, const std::vector<std::string>& names) {
@@ -197,3 +222,127 @@ TEST_F(ModifyExports, ConfigureWithoutADialogChangesNothing) {
     plugin_.ConfigurePacker(nullptr, nullptr);
     EXPECT_FALSE(fs::exists(fixtures::HostIniFile()));
 }
+
+TEST_F(ModifyExports, DeletesSongsByTheNamesTheHostWasShown) {
+    const std::string longName = std::string(300, 'n') + ".mp3";
+    const std::string archive = Archive("plain.mp3", {{"sub\\x.mp3", "X"}, {longName, "L"}, {"keep.mp3", "K"}});
+    const std::vector<std::string> listed = plugin_.Listed(archive);
+    ASSERT_EQ(listed, (std::vector<std::string>{"x.mp3", longName.substr(0, 259), "keep.mp3"}));
+    ASSERT_EQ(Delete(archive, {listed[0], listed[1]}), 0);
+    EXPECT_EQ(plugin_.Listed(archive), std::vector<std::string>{"keep.mp3"});
+}
+
+TEST_F(ModifyExports, ADeleteThatMatchesNothingChangesNothing) {
+    const std::string archive = Archive("plain.mp3", {{"a.mp3", "A"}, {"b.mp3", "B"}});
+    const std::string bytes = fixtures::ReadFile(archive);
+    const fs::file_time_type time = fs::last_write_time(archive);
+    // "*.*" is what the host sends for a folder's contents; an album has no folders.
+    for (const std::vector<std::string>& list :
+         {std::vector<std::string>{"*.*"}, {std::string("sub") + kSep + "*.*"}, {"c.mp3", "a.mp"}}) {
+        EXPECT_EQ(Delete(archive, list), E_NO_FILES) << list[0];
+        ExpectUntouched(archive, bytes, time, list[0]);
+    }
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(ModifyExports, TwoFilesOfOneNameInOnePackAreRefused) {
+    for (const char* folder : {"sub", "sub2"}) {
+        fs::create_directories(dir_.Path() / "src" / folder);
+        Song(std::string(folder) + kSep + "x.mp3", folder);
+    }
+    const std::vector<std::string> twins = {std::string("sub") + kSep + "x.mp3", std::string("sub2") + kSep + "X.MP3"};
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", twins), E_NOT_SUPPORTED);
+    EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3"));
+
+    const std::string archive = Archive("plain.mp3", {{"a.mp3", "A"}});
+    const std::string bytes = fixtures::ReadFile(archive);
+    EXPECT_EQ(Pack(archive, twins), E_NOT_SUPPORTED);
+    ExpectUntouched(archive, bytes, fs::last_write_time(archive), "existing archive");
+    const std::string message = "Error: Two of the files to pack are named \"";
+    const std::vector<std::string> shown = boxes.Stop();
+    EXPECT_EQ(shown, std::vector<std::string>(2, message + "X.MP3\". An album holds one song per name."));
+}
+
+TEST_F(ModifyExports, MoveDeletesTheSourcesOnlyOnceTheArchiveIsInPlace) {
+    Song("a.mp3", fixtures::SongBytes(40000, 1));
+    Song("b.mp3", "bb");
+    const std::string archive = dir_ / "X - Y.mp3";
+    // Cancelled or refused: nothing moved.
+    g_cancelAt = 1;
+    EXPECT_EQ(Pack(archive, {"a.mp3", "b.mp3"}, PK_PACK_MOVE_FILES), E_EABORTED);
+    g_cancelAt = -1;
+    EXPECT_EQ(Pack(archive, {"a.mp3", "b.mp3", "missing.mp3"}, PK_PACK_MOVE_FILES), E_EOPEN);
+    EXPECT_TRUE(fs::exists(Src() + "a.mp3") && fs::exists(Src() + "b.mp3"));
+    EXPECT_FALSE(fs::exists(archive));
+
+    ASSERT_EQ(Pack(archive, {"a.mp3", "b.mp3"}, PK_PACK_MOVE_FILES), 0);
+    EXPECT_EQ(fixtures::FileNames(dir_.Path() / "src"), std::set<std::string>{});
+    EXPECT_EQ(plugin_.Listed(archive), (std::vector<std::string>{"a.mp3", "b.mp3"}));
+
+    Song("c.mp3", "ccc");  // into an existing archive
+    ASSERT_EQ(Pack(archive, {"c.mp3"}, PK_PACK_MOVE_FILES), 0);
+    EXPECT_FALSE(fs::exists(Src() + "c.mp3"));
+    auto reader = Read(archive);
+    EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
+    EXPECT_EQ(reader.Songs[0].Size, 40000);
+#ifdef _WIN32
+    // A source another program holds without delete sharing stays, and is named.
+    Song("d.mp3", "dd");
+    const std::string held = Src() + "d.mp3";
+    HANDLE holder = ::CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_EQ(Pack(archive, {"d.mp3"}, PK_PACK_MOVE_FILES), E_EWRITE);
+    const std::vector<std::string> shown = boxes.Stop();
+    ::CloseHandle(holder);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(held), std::string::npos) << shown[0];
+    EXPECT_TRUE(fs::exists(held));
+    EXPECT_EQ(plugin_.Listed(archive).back(), "d.mp3");  // the archive stays
+#endif
+}
+
+TEST_F(ModifyExports, AReadOnlyArchiveIsRefusedAndKept) {
+    const std::string archive = Archive("plain.mp3", {{"a.mp3", "A"}});
+    const std::string bytes = fixtures::ReadFile(archive);
+    const fs::file_time_type time = fs::last_write_time(archive);
+    Song("b.mp3", "B");
+    fs::permissions(archive, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_EQ(Pack(archive, {"b.mp3"}), E_EWRITE);
+    EXPECT_EQ(Delete(archive, {"a.mp3"}), E_EWRITE);
+    const std::vector<std::string> shown = boxes.Stop();
+    fs::permissions(archive, fs::perms::owner_write, fs::perm_options::add);
+    ExpectUntouched(archive, bytes, time, "read-only");
+    EXPECT_EQ(shown, std::vector<std::string>(2, "Error: The album archive \"" + archive +
+                                                      "\" is read-only. It was not changed."));
+}
+
+#ifndef _WIN32
+TEST_F(ModifyExports, ARewrittenArchiveKeepsItsPermissionsOwnerAndLinks) {
+    fs::create_directories(dir_.Path() / "real");
+    const std::string real = Archive("real/plain.mp3", {{"a.mp3", "A"}, {"b.mp3", "B"}});
+    const std::string link = dir_ / "link.mp3";
+    fs::create_symlink(real, link);
+    ::chmod(real.c_str(), 0600);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    Song("c.mp3", "C");
+    const auto check = [&](const char* what, const std::vector<std::string>& names) {
+        EXPECT_TRUE(fs::is_symlink(link)) << what;
+        EXPECT_EQ(plugin_.Listed(real), names) << what;
+        struct stat st {};
+        ASSERT_EQ(::stat(real.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << what;
+        if (root) EXPECT_EQ(st.st_uid, 65534u) << what;
+        if (root) EXPECT_EQ(st.st_gid, 65534u) << what;
+        EXPECT_EQ(fixtures::FileNames(dir_.Path() / "real"), std::set<std::string>{"plain.mp3"}) << what;
+    };
+    ASSERT_EQ(Pack(link, {"c.mp3"}), 0);
+    check("add", {"a.mp3", "b.mp3", "c.mp3"});
+    ASSERT_EQ(Delete(link, {"a.mp3"}), 0);
+    check("delete", {"b.mp3", "c.mp3"});
+}
+#endif

@@ -235,8 +235,9 @@ TEST_F(SmallVolume, AFolderThatCannotBeWrittenChangesNothing) {
     // Read-only even for root, which file permissions would not stop.
     ASSERT_EQ(::mount(nullptr, volume_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
     fixtures::Plugin plugin;
-    EXPECT_EQ(plugin.Pack(archive_, {Song("c.mp3", 10, 6)}), E_ECREATE);
-    EXPECT_EQ(plugin.Delete(archive_, {"a.mp3"}), E_ECREATE);
+    // The archive on it is as read-only as one whose permissions say so.
+    EXPECT_EQ(plugin.Pack(archive_, {Song("c.mp3", 10, 6)}), E_EWRITE);
+    EXPECT_EQ(plugin.Delete(archive_, {"a.mp3"}), E_EWRITE);
     EXPECT_TRUE(fixtures::ReadFile(archive_) == original);
     EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"});
     boxes.Stop();

@@ -31,9 +31,25 @@ public:
     using ConfigurePackerFn = void(WCX_CALL*)(void*, void*);
 
     // PackFiles with the host's list of entries: full paths, or paths relative to srcPath.
-    int Pack(const std::string& archive, const std::vector<std::string>& files, const std::string& srcPath = "") const {
+    int Pack(const std::string& archive, const std::vector<std::string>& files, const std::string& srcPath = "",
+             int flags = 0) const {
         std::string packed = archive, list = HostList(files), src = srcPath;
-        return PackFiles(&packed[0], nullptr, &src[0], &list[0], 0);
+        return PackFiles(&packed[0], nullptr, &src[0], &list[0], flags);
+    }
+
+    // The names ReadHeader lists, in order; empty when the archive does not open.
+    std::vector<std::string> Listed(const std::string& archive) const {
+        std::vector<std::string> names;
+        int result;
+        void* handle = Open(archive, result);
+        if (!handle) return names;
+        tHeaderData header{};
+        while (ReadHeader(handle, &header) == 0 && names.size() < 10000) {
+            names.push_back(header.FileName);
+            ProcessFile(handle, PK_SKIP, nullptr, nullptr);
+        }
+        CloseArchive(handle);
+        return names;
     }
 
     int Delete(const std::string& archive, const std::vector<std::string>& names) const {
