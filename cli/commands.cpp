@@ -104,16 +104,14 @@ void Pack(const Settings& settings, const std::string& archive, const std::vecto
     const std::string storedAlbum = ArchiveText(text, archive, "the album title", album);
     const std::string storedWrapper = ArchiveText(text, archive, "the wrapper name", wrapper.name);
     const SongFiles songs(files, text);
-    std::vector<std::string> paths = songs.WriterPaths();
+    std::vector<std::string> paths = files;
 
     platform::CatchInterrupt();
     MessageCapture capture;
     int code;
-    try {
+    {
         Progress progress(!settings.quiet, text, songs.TotalBytes());
-        code = TTunesheafCreator(archive).AddFiles(paths, storedArtist, storedAlbum, storedWrapper, wrapper.id);
-    } catch (const platform::FileError& e) {
-        throw platform::FileError(e.Kind(), songs.InUserTerms(e.Path()), songs.InUserTerms(e.what()));
+        code = TTunesheafCreator(archive, text).AddFiles(paths, storedArtist, storedAlbum, storedWrapper, wrapper.id);
     }
     CheckWriterResult(code, archive, capture, existing);
 }
@@ -254,7 +252,7 @@ int Remove(const Settings& settings, const std::string& archive, const std::vect
             const std::string wanted = SongNameToFind(text, archive, name);
             bool found = false;
             for (const TSong& song : reader->Songs)
-                found = found || SameSongName(tunesheaf::FileNamePart(wanted), song.Name);
+                found = found || SameSongName(tunesheaf::PlainFileName(wanted), song.Name);
             if (!found) throw Refusal(archive, "has no song named \"" + name + "\". The archive is unchanged.");
             stored.push_back(wanted);
         }

@@ -1,6 +1,7 @@
 #include "engine/writer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "platform/fs.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
+#include "platform/path.h"
 #include "platform/text.h"
 #include "platform/volume.h"
 
@@ -93,8 +95,6 @@ struct TTunesheafCreator::Entry {
     std::int32_t offset = 0;
 };
 
-std::string FileNamePart(const std::string& path) { return path.substr(path.find_last_of("/\\:") + 1); }
-
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
                      std::int32_t WrapperID) {
     if (WrapperID == -1) packer::ReadWrapperConfig(packer::IniFileName, Wrapper, WrapperID);
@@ -111,10 +111,28 @@ std::string BuildTag(const std::string& Artist, const std::string& Album, std::s
     return tag;
 }
 
-TTunesheafCreator::TTunesheafCreator(std::string archiveName) : ArchiveName(std::move(archiveName)) {}
+TTunesheafCreator::TTunesheafCreator(std::string archiveName, platform::TextConverter names)
+    : ArchiveName(std::move(archiveName)), names_(std::move(names)) {}
 
 void TTunesheafCreator::ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size) {
-    if (!Cancelled && ProcessDataProc && !CallProcessDataProc(Prefix + FileNamePart(Name), Size)) Cancelled = true;
+    if (Cancelled) return;
+    const std::string text = Prefix + Name;
+    if (Progress ? !Progress(text, Size) : ProcessDataProc && !CallProcessDataProc(text, Size)) Cancelled = true;
+}
+
+std::string TTunesheafCreator::StoredName(const std::string& path) const {
+    const std::string base = platform::BaseName(path);
+    // Albums travel between systems: every song must extract again on Windows.
+    for (unsigned char c : base)
+        if (c < 0x20 || std::strchr("\\/:*?\"<>|", c))
+            throw WriterError(E_NOT_SUPPORTED, "\"" + base + "\" cannot be a song's name in an album archive: a "
+                                               "Windows file name cannot hold control characters or any of \\ / : * ? \" < > |.");
+    try {
+        return names_.ToArchive(base);
+    } catch (const platform::CodePageError& e) {
+        throw WriterError(E_NOT_SUPPORTED, "The name of \"" + path + "\" cannot be stored in an album archive: " +
+                                               e.what());
+    }
 }
 
 namespace {
@@ -134,9 +152,9 @@ std::int32_t TTunesheafCreator::AddFiles(std::vector<std::string>& Files, const 
             return E_NOT_SUPPORTED;
         }
         // Two songs of one name could not both be extracted again.
-        const std::string key = SongKey(file);
+        const std::string key = SongKey(StoredName(file));
         if (std::find(keys.begin(), keys.end(), key) != keys.end())
-            throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + ListedName(file) +
+            throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + platform::BaseName(file) +
                                                    "\". An album holds one song per name.");
         keys.push_back(key);
     }
@@ -166,8 +184,9 @@ TTunesheafExtractor TTunesheafCreator::OpenForRewrite() {
 
 std::int32_t TTunesheafCreator::PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list,
                                                 bool deleting) {
+    // Deleting names songs as they are listed; adding names files.
     std::vector<std::string> keys;
-    for (const std::string& entry : list) keys.push_back(SongKey(entry));
+    for (const std::string& entry : list) keys.push_back(SongKey(deleting ? entry : StoredName(entry)));
     std::vector<std::string> given = list;
     if (!old.ReadArchive(false)) return E_BAD_ARCHIVE;
 
@@ -208,7 +227,7 @@ std::vector<TTunesheafCreator::Entry> TTunesheafCreator::PlanEntries(TTunesheafE
                                                      song.Name + "\" lies outside the file.");
         } else {
             e.path = item;
-            e.name = FileNamePart(item);
+            e.name = StoredName(item);
             size = platform::File(item, platform::File::Mode::Read).Size();
         }
         total += size;
@@ -294,7 +313,7 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
         }
         for (std::int64_t chunkEnd = done + block; done < chunkEnd && !Cancelled;) {
             const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(kChunkSize), chunkEnd - done);
-            ReportProgress("Adding: ", entry.path, static_cast<std::int32_t>(n));
+            ReportProgress("Adding: ", entry.name, static_cast<std::int32_t>(n));
             done += n;
         }
     }

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "platform/file.h"
 
 namespace tunesheaf {
@@ -27,10 +29,13 @@ private:
 
 class TTunesheafCreator {
 public:
-    explicit TTunesheafCreator(std::string archiveName);
+    // Names converts the song files' names into the archive's code page.
+    explicit TTunesheafCreator(std::string archiveName, platform::TextConverter names = platform::TextConverter());
 
-    // Files holds the song files' paths. Returns 0, E_BAD_ARCHIVE, E_EABORTED or
-    // E_NOT_SUPPORTED; throws platform::FileError or WriterError on failures.
+    // Files holds the song files' paths; each song is stored under its file's
+    // name. Returns 0, E_BAD_ARCHIVE, E_EABORTED or E_NOT_SUPPORTED; throws
+    // platform::FileError on failures, and WriterError for what it refuses: two
+    // files of one name, a name the code page or a Windows file name cannot hold.
     // Files is rewritten into the work list when an existing archive is involved.
     std::int32_t AddFiles(std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
                           std::string Wrapper, std::int32_t WrapperID);
@@ -44,10 +49,15 @@ public:
     platform::File Stream;
     std::string ArchiveName;
     bool Cancelled = false;
+    // Where progress goes instead of the module's slot, when set; false cancels.
+    std::function<bool(const std::string& text, int size)> Progress;
 
 private:
     struct Entry;  // one song of the archive being written
 
+    platform::TextConverter names_;
+    // The name a song file is stored under; WriterError when it cannot be one.
+    std::string StoredName(const std::string& path) const;
     std::int32_t Write(TTunesheafExtractor* old, const std::vector<std::string>& work, const std::string& artist,
                        const std::string& album, std::string wrapper, std::int32_t wrapperId);
     std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<std::string>& work);
@@ -62,7 +72,5 @@ private:
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
                      std::int32_t WrapperID);
 
-// The file-name part of a path, after its last "\", "/" or ":".
-std::string FileNamePart(const std::string& path);
 
 }  // namespace tunesheaf

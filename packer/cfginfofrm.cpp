@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "engine/writer.h"
+#include "platform/path.h"
 
 namespace packer {
 
@@ -22,7 +22,7 @@ AlbumInfoDialog& Current() {
 }  // namespace
 
 bool ArtistAndAlbumFromName(const std::string& ArchiveName, std::string& Artist, std::string& Album) {
-    std::string base = tunesheaf::FileNamePart(ArchiveName);
+    std::string base = platform::BaseName(ArchiveName);
     const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos) base.erase(dot);
     const std::size_t split = base.find(" - ");

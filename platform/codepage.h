@@ -1,7 +1,7 @@
 // Archives hold 8-bit text in one Windows code page. The system around the program
-// has its own encoding for file names and typed text: the locale's on POSIX (set
-// with setlocale(LC_CTYPE, "") by the program), the ANSI code page on Windows,
-// which is what archives hold, so there nothing is converted.
+// has its own encoding for file names and typed text (platform/text.h): the
+// locale's on POSIX, on Windows the ANSI code page, which is what archives hold,
+// so there nothing is converted unless the process uses UTF-8 file names.
 #pragma once
 
 #include <stdexcept>
@@ -34,6 +34,10 @@ public:
     // For JSON, which is UTF-8 whatever the system uses: bytes the code page does
     // not define become U+FFFD.
     std::string ToUtf8(const std::string& archive) const;
+    // For hosts that speak UTF-16: to it as ToUtf8 does, and back strictly
+    // (CodePageError for characters the code page cannot hold).
+    std::u16string ToUtf16(const std::string& archive) const;
+    std::string FromUtf16(const std::u16string& text) const;
 
 private:
     std::string codePage_;

@@ -8,6 +8,10 @@ namespace platform {
 // True for "C:\x", "\\server\x" and "\x" on Windows, "/x" on POSIX.
 bool IsAbsolutePath(const std::string& path);
 
+// The last part of a path: after the last "\\", "/" or ":" on Windows, after the
+// last "/" on POSIX, where the others are ordinary characters of a name.
+std::string BaseName(const std::string& path);
+
 // folder and name joined with one separator; name alone when folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

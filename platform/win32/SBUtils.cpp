@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/win32/error_text.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
@@ -17,16 +18,16 @@ constexpr DWORD kFilteredAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYS
 // The first entry matching path whose attributes hold nothing of the filtered
 // ones beyond allowed, and all of required. Wildcards would pick some other
 // entry than the one named, so a path with them matches nothing.
-std::optional<WIN32_FIND_DATAA> FindEntry(const std::string& path, DWORD allowed, DWORD required) {
+std::optional<WIN32_FIND_DATAW> FindEntry(const std::string& path, DWORD allowed, DWORD required) {
     if (path.empty() || path.find_first_of("*?") != std::string::npos) return std::nullopt;
-    WIN32_FIND_DATAA data{};
-    HANDLE find = ::FindFirstFileA(path.c_str(), &data);
+    WIN32_FIND_DATAW data{};
+    HANDLE find = ::FindFirstFileW(WidePath(path).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<WIN32_FIND_DATAA> match;
+    std::optional<WIN32_FIND_DATAW> match;
     do {
         const DWORD attributes = data.dwFileAttributes;
         if ((attributes & kFilteredAttributes & ~allowed) == 0 && (attributes & required) == required) match = data;
-    } while (!match && ::FindNextFileA(find, &data));
+    } while (!match && ::FindNextFileW(find, &data));
     ::FindClose(find);
     return match;
 }
@@ -34,18 +35,18 @@ std::optional<WIN32_FIND_DATAA> FindEntry(const std::string& path, DWORD allowed
 }  // namespace
 
 std::int64_t FileSizeOf64(const std::string& path) {
-    std::optional<WIN32_FIND_DATAA> entry = FindEntry(path, kFilteredAttributes, 0);
+    std::optional<WIN32_FIND_DATAW> entry = FindEntry(path, kFilteredAttributes, 0);
     if (!entry) return -1;
     return static_cast<std::int64_t>((static_cast<std::uint64_t>(entry->nFileSizeHigh) << 32) | entry->nFileSizeLow);
 }
 
 std::string TempFileName(const std::string& prefix, std::uint32_t number) {
     const std::string folder = TempFolder();
-    char name[MAX_PATH];
-    if (!::GetTempFileNameA(folder.c_str(), prefix.c_str(), number, name))
+    wchar_t name[MAX_PATH];
+    if (!::GetTempFileNameW(WidePath(folder).c_str(), WidePath(prefix).c_str(), number, name))
         throw FileError(FileErrorKind::Create, folder,
                         "Cannot create a temporary file in \"" + folder + "\". " + LastErrorText(::GetLastError()));
-    return name;
+    return NarrowPath(name);
 }
 
 std::string LongDirName(const std::string& dir) {
@@ -66,10 +67,10 @@ std::string LongDirName(const std::string& dir) {
     }
     TSBStringParser parser(rest, "\\", false);
     while (parser.HasToken()) {
-        std::optional<WIN32_FIND_DATAA> folder =
+        std::optional<WIN32_FIND_DATAW> folder =
             FindEntry(result + parser.NextToken(), FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
         if (!folder) return dir;
-        result += std::string(folder->cFileName) + '\\';
+        result += NarrowPath(folder->cFileName) + '\\';
     }
     return result;
 }
@@ -77,11 +78,11 @@ std::string LongDirName(const std::string& dir) {
 std::string LongFileName(const std::string& path) {
     const std::size_t cut = path.find_last_of("\\:");
     const std::string folder = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-    std::optional<WIN32_FIND_DATAA> file = FindEntry(path, 0, 0);
+    std::optional<WIN32_FIND_DATAW> file = FindEntry(path, 0, 0);
     if (!file) return path;
     const std::string longFolder = folder.empty() || folder.back() == ':' ? folder
                                                                           : AddTrailingBackslash(LongDirName(folder));
-    return longFolder + file->cFileName;
+    return longFolder + NarrowPath(file->cFileName);
 }
 
 bool IsWindowsNT() {

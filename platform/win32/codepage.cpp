@@ -1,44 +1,44 @@
 #include "platform/codepage.h"
 
-#include <windows.h>
+#include "platform/text.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
 const char* const kDefaultArchiveCodePage = "ANSI";
 
-namespace {
-
-std::wstring Wide(UINT codePage, const std::string& text) {
-    if (text.empty()) return {};
-    const int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
-
-std::string Narrow(UINT codePage, const std::wstring& wide) {
-    if (wide.empty()) return {};
-    const int n =
-        ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(n), '\0');
-    ::WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr, nullptr);
-    return text;
-}
-
-}  // namespace
-
-TextConverter::TextConverter(const std::string& codePage) : codePage_(codePage), native_(kDefaultArchiveCodePage) {
-    if (codePage_ != native_)
+TextConverter::TextConverter(const std::string& codePage) : codePage_(codePage), native_(FileNameEncoding()) {
+    if (codePage_ != kDefaultArchiveCodePage)
         throw CodePageError("On Windows archives are written in the ANSI code page; " + codePage_ +
                             " cannot be chosen.");
 }
 
-std::string TextConverter::ToArchive(const std::string& native) const { return native; }
+std::string TextConverter::ToArchive(const std::string& native) const {
+    if (native_ == codePage_) return native;
+    bool lossy = false;
+    std::string archive = Narrow(CP_ACP, Widen(CP_UTF8, native), &lossy);
+    if (lossy) throw CodePageError("\"" + native + "\" holds characters that the ANSI code page cannot hold.");
+    return archive;
+}
 
-std::string TextConverter::ToNative(const std::string& archive) const { return archive; }
+std::string TextConverter::ToNative(const std::string& archive) const {
+    return native_ == codePage_ ? archive : ToUtf8(archive);
+}
 
-std::string TextConverter::ToNativeForDisplay(const std::string& archive) const { return archive; }
+std::string TextConverter::ToNativeForDisplay(const std::string& archive) const { return ToNative(archive); }
 
-std::string TextConverter::ToUtf8(const std::string& archive) const { return Narrow(CP_UTF8, Wide(CP_ACP, archive)); }
+std::string TextConverter::ToUtf8(const std::string& archive) const { return Narrow(CP_UTF8, Widen(CP_ACP, archive)); }
+
+std::u16string TextConverter::ToUtf16(const std::string& archive) const {
+    const std::wstring wide = Widen(CP_ACP, archive);
+    return std::u16string(wide.begin(), wide.end());
+}
+
+std::string TextConverter::FromUtf16(const std::u16string& text) const {
+    bool lossy = false;
+    std::string archive = Narrow(CP_ACP, std::wstring(text.begin(), text.end()), &lossy);
+    if (lossy) throw CodePageError("A name holds characters that the ANSI code page cannot hold.");
+    return archive;
+}
 
 }  // namespace platform

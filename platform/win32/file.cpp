@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/win32/error_text.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
@@ -20,7 +21,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (mode == Mode::CreateNew) access |= GENERIC_WRITE, disposition = CREATE_NEW;
     const FileErrorKind kind = mode == Mode::Read || mode == Mode::ReadExclusive ? FileErrorKind::Open
                                                                                  : FileErrorKind::Create;
-    HANDLE h = ::CreateFileA(path.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
         throw FileError(kind, path, "Cannot open file \"" + path + "\". " + LastErrorText(err));

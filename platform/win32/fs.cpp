@@ -6,23 +6,24 @@
 
 #include "platform/file.h"
 #include "platform/win32/error_text.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
 bool PathExists(const std::string& path) {
-    return !path.empty() && ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() && ::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsDirectory(const std::string& path) {
     if (path.empty()) return false;
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileA(path.c_str()) != 0; }
+bool RemoveFile(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }
 
 bool IsReadOnlyFile(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesA(path.c_str());
+    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -30,7 +31,7 @@ std::string RealFilePath(const std::string& path) { return path; }
 
 void SyncFolderOf(const std::string&) {}
 
-int DriveType(const std::string& root) { return static_cast<int>(::GetDriveTypeA(root.c_str())); }
+int DriveType(const std::string& root) { return static_cast<int>(::GetDriveTypeW(WidePath(root).c_str())); }
 
 namespace {
 
@@ -49,22 +50,22 @@ std::string VolumeQueryPath(const std::string& path) {
 std::int64_t FreeBytesOnDrive(const std::string& path) {
     const std::string query = VolumeQueryPath(path);
     ULARGE_INTEGER available{}, total{}, free{};
-    if (!::GetDiskFreeSpaceExA(query.empty() ? nullptr : query.c_str(), &available, &total, &free)) return -1;
+    if (!::GetDiskFreeSpaceExW(query.empty() ? nullptr : WidePath(query).c_str(), &available, &total, &free)) return -1;
     return static_cast<std::int64_t>(available.QuadPart);
 }
 
 void ReplaceFileAtomically(const std::string& from, const std::string& to) {
-    if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(::GetLastError()));
 }
 
 std::string TempFolder() {
-    char buffer[MAX_PATH + 1];
-    DWORD n = ::GetTempPathA(sizeof buffer, buffer);
-    if (n == 0 || n >= sizeof buffer)
+    wchar_t buffer[MAX_PATH + 1];
+    DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
+    if (n == 0 || n > MAX_PATH)
         throw FileError(FileErrorKind::Create, "", "Cannot find the temporary folder. " + LastErrorText(::GetLastError()));
-    std::string folder(buffer, n);
+    std::string folder = NarrowPath(std::wstring(buffer, n));
     if (folder.back() != '\\') folder += '\\';
     return folder;
 }

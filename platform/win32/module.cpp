@@ -1,4 +1,5 @@
 #include "platform/module.h"
+#include "platform/win32/wide.h"
 
 #include <windows.h>
 
@@ -8,11 +9,11 @@ namespace platform {
 
 std::string ExecutablePath() {
     // Paths may exceed MAX_PATH; a full buffer means the name was cut.
-    std::vector<char> buffer(MAX_PATH + 1);
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
-        DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return std::string();
-        if (n < buffer.size()) return std::string(buffer.data(), n);
+        if (n < buffer.size()) return NarrowPath(std::wstring(buffer.data(), n));
         if (buffer.size() >= 32768) return std::string();
         buffer.resize(buffer.size() * 2);
     }

@@ -7,6 +7,8 @@ bool IsAbsolutePath(const std::string& path) {
     return !path.empty() && (path[0] == '\\' || path[0] == '/');
 }
 
+std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
+
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;
     const char last = folder.back();

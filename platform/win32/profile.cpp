@@ -4,22 +4,26 @@
 
 #include "platform/file.h"
 #include "platform/profile_entry.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
 
 std::string ReadProfileString(const std::string& file, const std::string& section, const std::string& key,
                               const std::string& defaultValue) {
-    char buffer[kProfileTextMax + 1];
-    DWORD n = ::GetPrivateProfileStringA(section.c_str(), key.c_str(), defaultValue.c_str(), buffer, sizeof buffer,
-                                         file.c_str());
-    return std::string(buffer, n);
+    // Names and values are ANSI text; only the file's name may need more.
+    wchar_t buffer[kProfileTextMax + 1];
+    DWORD n = ::GetPrivateProfileStringW(Widen(CP_ACP, section).c_str(), Widen(CP_ACP, key).c_str(),
+                                         Widen(CP_ACP, defaultValue).c_str(), buffer, kProfileTextMax + 1,
+                                         WidePath(file).c_str());
+    return Narrow(CP_ACP, std::wstring(buffer, n));
 }
 
 namespace detail {
 
 void WriteProfileEntry(const std::string& file, const std::string& section, const std::string& key,
                        const std::string& value) {
-    if (!::WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), file.c_str()))
+    if (!::WritePrivateProfileStringW(Widen(CP_ACP, section).c_str(), Widen(CP_ACP, key).c_str(),
+                                      Widen(CP_ACP, value).c_str(), WidePath(file).c_str()))
         throw FileError(FileErrorKind::Write, file, "Unable to write to " + file);
 }
 

@@ -1,13 +1,73 @@
 #include "platform/text.h"
 
-#include <windows.h>
+#include <atomic>
+
+#include "platform/codepage.h"
+#include "platform/win32/wide.h"
 
 namespace platform {
+
+namespace {
+
+std::atomic<bool> g_utf8FileNames{false};
+
+}  // namespace
+
+std::wstring Widen(UINT codePage, const std::string& text) {
+    if (text.empty()) return {};
+    const int n = ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(codePage, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+std::string Narrow(UINT codePage, const std::wstring& wide, bool* lossy) {
+    if (lossy) *lossy = false;
+    if (wide.empty()) return {};
+    // UTF-8 takes no default character: there, a lone surrogate is the only loss.
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+    BOOL usedDefault = FALSE;
+    BOOL* used = codePage == CP_UTF8 ? nullptr : &usedDefault;
+    const int n = ::WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                        nullptr, used);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr, used);
+    if (lossy) *lossy = usedDefault != FALSE;
+    return text;
+}
+
+UINT FileNameCodePage() { return g_utf8FileNames ? CP_UTF8 : CP_ACP; }
 
 std::string AnsiUpperCase(const std::string& text) {
     std::string upper = text;
     if (!upper.empty()) ::CharUpperBuffA(&upper[0], static_cast<DWORD>(upper.size()));
     return upper;
+}
+
+void UseUtf8FileNames() { g_utf8FileNames = true; }
+
+std::string FileNameEncoding() { return g_utf8FileNames ? "UTF-8" : "ANSI"; }
+
+std::string FileNameFromHost(const std::string& host) {
+    return g_utf8FileNames ? Narrow(CP_UTF8, Widen(CP_ACP, host)) : host;
+}
+
+std::string FileNameToHost(const std::string& name) {
+    return g_utf8FileNames ? Narrow(CP_ACP, Widen(CP_UTF8, name)) : name;
+}
+
+std::string FileNameFromUtf16(const std::u16string& text) {
+    bool lossy = false;
+    std::string name = Narrow(FileNameCodePage(), std::wstring(text.begin(), text.end()), &lossy);
+    if (lossy)
+        throw CodePageError("A name holds characters that file names here (" + FileNameEncoding() +
+                            ") cannot hold.");
+    return name;
+}
+
+std::u16string FileNameToUtf16(const std::string& name) {
+    const std::wstring wide = WidePath(name);
+    return std::u16string(wide.begin(), wide.end());
 }
 
 }  // namespace platform

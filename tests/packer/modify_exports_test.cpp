@@ -283,9 +283,11 @@ TEST_F(ModifyExports, MoveDeletesTheSourcesOnlyOnceTheArchiveIsInPlace) {
     Song("c.mp3", "ccc");  // into an existing archive
     ASSERT_EQ(Pack(archive, {"c.mp3"}, PK_PACK_MOVE_FILES), 0);
     EXPECT_FALSE(fs::exists(Src() + "c.mp3"));
-    auto reader = Read(archive);
-    EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
-    EXPECT_EQ(reader.Songs[0].Size, 40000);
+    {
+        auto reader = Read(archive);
+        EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "b.mp3", "c.mp3"}));
+        EXPECT_EQ(reader.Songs[0].Size, 40000);
+    }
 #ifdef _WIN32
     // A source another program holds without delete sharing stays, and is named.
     Song("d.mp3", "dd");

@@ -1,0 +1,71 @@
+#include "platform/posix/iconv.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+#include "platform/codepage.h"
+
+namespace platform {
+
+namespace {
+
+class Iconv {
+public:
+    Iconv(const std::string& from, const std::string& to) : cd_(::iconv_open(to.c_str(), from.c_str())) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1))
+            throw CodePageError("Unknown code page: cannot convert from " + from + " to " + to + ".");
+    }
+    ~Iconv() { ::iconv_close(cd_); }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+
+    // Converts all of text. Input that has no form in the target is replaced by
+    // replacement one byte at a time (lossy callers read single-byte text), or
+    // makes the result false when replacement is empty.
+    bool Convert(const std::string& text, const std::string& replacement, std::string& out) {
+        out.clear();
+        char* in = const_cast<char*>(text.data());
+        std::size_t inLeft = text.size();
+        char buffer[256];
+        for (;;) {
+            const bool flushing = inLeft == 0;  // a last call ends any shift state
+            char* dest = buffer;
+            std::size_t destLeft = sizeof buffer;
+            const std::size_t r = ::iconv(cd_, flushing ? nullptr : &in, flushing ? nullptr : &inLeft, &dest, &destLeft);
+            out.append(buffer, static_cast<std::size_t>(dest - buffer));
+            if (r != static_cast<std::size_t>(-1)) {
+                if (flushing) return true;
+                continue;
+            }
+            if (errno == E2BIG) continue;
+            if (replacement.empty()) return false;
+            // EILSEQ or EINVAL: this byte has no form in the target.
+            ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+            out += replacement;
+            ++in, --inLeft;
+        }
+    }
+
+private:
+    iconv_t cd_;
+};
+
+}  // namespace
+
+std::string ConvertText(const std::string& from, const std::string& to, const std::string& text) {
+    std::string out;
+    if (!Iconv(from, to).Convert(text, "", out))
+        throw CodePageError("\"" + text + "\" holds characters that " + to + " cannot hold.");
+    return out;
+}
+
+std::string ConvertTextLossy(const std::string& from, const std::string& to, const std::string& text,
+                             const std::string& replacement) {
+    std::string out;
+    Iconv(from, to).Convert(text, replacement, out);
+    return out;
+}
+
+void CheckConversion(const std::string& from, const std::string& to) { Iconv(from, to); }
+
+}  // namespace platform

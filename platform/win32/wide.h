@@ -1,0 +1,21 @@
+// Conversions between 8-bit text and the UTF-16 of the system's wide functions.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+std::wstring Widen(UINT codePage, const std::string& text);
+// What has no form in codePage becomes "?"; lossy, when given, tells whether that happened.
+std::string Narrow(UINT codePage, const std::wstring& wide, bool* lossy = nullptr);
+
+// The code page of file-name strings: CP_UTF8 once UseUtf8FileNames was called, else CP_ACP.
+UINT FileNameCodePage();
+
+// A file-name string for the wide functions, and back.
+inline std::wstring WidePath(const std::string& path) { return Widen(FileNameCodePage(), path); }
+inline std::string NarrowPath(const std::wstring& path) { return Narrow(FileNameCodePage(), path); }
+
+}  // namespace platform
