@@ -14,4 +14,8 @@ bool CallProcessDataProc(const std::string& text, int size) {
     return ProcessDataProc(buffer.data(), size) != 0;
 }
 
+bool Report(const ProgressSink& sink, const std::string& text, int size) {
+    return sink ? sink(text, size) : CallProcessDataProc(text, size);
+}
+
 }  // namespace tunesheaf

@@ -2,6 +2,7 @@
 // SetProcessDataProc; the stand-alone windows put their own callbacks in it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #ifdef _WIN32
@@ -21,5 +22,12 @@ extern tProcessDataProc ProcessDataProc;
 // Calls the slot with text and size; false when the callback asks to cancel.
 // An empty slot never cancels.
 bool CallProcessDataProc(const std::string& text, int size);
+
+// Where one reader's or writer's progress goes instead of the slot, when set: the
+// plug-in gives each open archive its host's own callback. False cancels.
+using ProgressSink = std::function<bool(const std::string& text, int size)>;
+
+// Reports to sink when it is set, else to the slot; false when asked to cancel.
+bool Report(const ProgressSink& sink, const std::string& text, int size);
 
 }  // namespace tunesheaf

@@ -171,7 +171,8 @@ platform::File& TTunesheafExtractor::SeekToSong(std::int32_t Index) {
 }
 
 void TTunesheafExtractor::ReportProgress(const std::string& Name, std::int32_t Size) {
-    if (!Cancelled && ProcessDataProc && !CallProcessDataProc(Name, Size)) Cancelled = true;
+    if (Cancelled) return;
+    if (!Report(Progress, Name, Size)) Cancelled = true;
 }
 
 std::int64_t TTunesheafExtractor::SeekToData(const TSong& song) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/progress.h"
 #include "engine/results.h"
 #include "platform/file.h"
 
@@ -58,6 +59,7 @@ public:
     std::vector<TSong> Songs;
     std::int32_t CurrentIndex = 0;
     bool Cancelled = false;
+    ProgressSink Progress;  // instead of the module's slot, when set
 
 private:
     void Scan();

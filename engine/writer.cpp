@@ -115,9 +115,7 @@ TTunesheafCreator::TTunesheafCreator(std::string archiveName, platform::TextConv
     : ArchiveName(std::move(archiveName)), names_(std::move(names)) {}
 
 void TTunesheafCreator::ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size) {
-    if (Cancelled) return;
-    const std::string text = Prefix + Name;
-    if (Progress ? !Progress(text, Size) : ProcessDataProc && !CallProcessDataProc(text, Size)) Cancelled = true;
+    if (!Cancelled && !Report(Progress, Prefix + Name, Size)) Cancelled = true;
 }
 
 std::string TTunesheafCreator::StoredName(const std::string& path) const {

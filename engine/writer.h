@@ -4,11 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/progress.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 
@@ -49,8 +49,7 @@ public:
     platform::File Stream;
     std::string ArchiveName;
     bool Cancelled = false;
-    // Where progress goes instead of the module's slot, when set; false cancels.
-    std::function<bool(const std::string& text, int size)> Progress;
+    ProgressSink Progress;  // instead of the module's slot, when set
 
 private:
     struct Entry;  // one song of the archive being written

@@ -31,7 +31,10 @@ int Guarded(int fallback, Body&& body) noexcept {
         return body();
     } catch (const tunesheaf::WriterError& e) {
         // The host only knows the code; the reason is ours to tell.
-        platform::ShowMessageBox({nullptr, e.what(), "Error", platform::MsgIcon::Warning});
+        try {
+            platform::ShowMessageBox({nullptr, e.what(), "Error", platform::MsgIcon::Warning});
+        } catch (...) {
+        }
         return e.Code();
     } catch (const platform::FileError& e) {
         return CodeForFileError(e);
@@ -39,6 +42,16 @@ int Guarded(int fallback, Body&& body) noexcept {
         return E_BAD_DATA;
     } catch (const std::bad_alloc&) {
         return E_NO_MEMORY;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+// Runs body for an export whose answer is not a code: anything thrown gives fallback.
+template <typename T, typename Body>
+T GuardedValue(T fallback, Body&& body) noexcept {
+    try {
+        return body();
     } catch (...) {
         return fallback;
     }

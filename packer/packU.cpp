@@ -1,19 +1,27 @@
 #include "packer/packU.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 
 #include "engine/tunesheaf.h"
-#include "engine/writer.h"
 #include "packer/cfginfofrm.h"
 #include "packer/configU.h"
 #include "packer/export_guard.h"
-#include "platform/clock.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
+#include "platform/text.h"
 
+#ifndef _WIN32
+#include "packer/hostdialogs.h"
+#endif
+
+using tunesheaf::TSong;
 using tunesheaf::TTunesheafCreator;
 using tunesheaf::TTunesheafExtractor;
 
@@ -23,25 +31,64 @@ constexpr int kPackerCaps = PK_CAPS_NEW | PK_CAPS_MODIFY | PK_CAPS_MULTIPLE | PK
                             PK_CAPS_BY_CONTENT | PK_CAPS_HIDE;
 static_assert(kPackerCaps == 351);
 
-// What the host holds between OpenArchive and CloseArchive: the reader and the
-// header record handed out from it.
-struct OpenedArchive : TTunesheafExtractor {
-    using TTunesheafExtractor::TTunesheafExtractor;
-    tHeaderData HeaderData{};
+#ifdef _WIN32
+constexpr std::int32_t kSongAttributes = 0;
+#else
+constexpr std::int32_t kSongAttributes = 0100644;  // a regular file, as the Linux hosts' own plug-ins report it
+#endif
+
+// The host's callbacks, 8-bit or wide, in one place.
+struct HostCallbacks {
+    std::atomic<tProcessDataProc> ansi{nullptr};
+    std::atomic<tProcessDataProcW> wide{nullptr};
+
+    // Tells the host text and size; false when it asks to cancel. Texts are the
+    // engine's (song names in the archives' code page) and reach the host in its own encoding.
+    bool Call(const platform::TextConverter& names, const std::string& text, int size) const {
+        if (const tProcessDataProcW proc = wide) {
+            std::u16string host = names.ToUtf16(text);
+            host.push_back(u'\0');
+            return proc(reinterpret_cast<WcxChar*>(&host[0]), size) != 0;
+        }
+        if (const tProcessDataProc proc = ansi) {
+            std::string host = platform::FileNameToHost(names.ToNativeForDisplay(text));
+            return proc(&host[0], size) != 0;
+        }
+        return true;
+    }
 };
 
-OpenedArchive* Reader(ArchiveHandle handle) { return static_cast<OpenedArchive*>(handle); }
+// What the host set without an open archive's handle: the callbacks for packing
+// and deleting, and the ones an archive opened later starts with.
+HostCallbacks g_host;
 
-// Copies text into a fixed name field, cut so that the NUL always fits.
-void CopyName(char (&field)[kWcxNameSize], const std::string& text) {
-    std::size_t n = std::min(text.size(), sizeof field - 1);
-    std::memcpy(field, text.data(), n);
-    field[n] = '\0';
+// What the host holds between OpenArchive and CloseArchive. Everything a host
+// thread touches lives here, so archives open in two threads never meet.
+struct OpenedArchive : TTunesheafExtractor {
+    explicit OpenedArchive(const std::string& path) : TTunesheafExtractor(path) {
+        callbacks.ansi = g_host.ansi.load();
+        callbacks.wide = g_host.wide.load();
+        Progress = [this](const std::string& text, int size) { return callbacks.Call(names, text, size); };
+    }
+
+    platform::TextConverter names;
+    HostCallbacks callbacks;
+    std::int32_t fileTime = 0;  // every song carries the archive's own time
+};
+
+// The handles given out and not yet closed: a call with any other handle is
+// answered with a code instead of following a stray pointer.
+std::mutex g_openMutex;
+std::set<const void*> g_open;
+
+OpenedArchive* Opened(ArchiveHandle handle) {
+    std::lock_guard<std::mutex> lock(g_openMutex);
+    return g_open.count(handle) ? static_cast<OpenedArchive*>(handle) : nullptr;
 }
 
 // Opens and scans; null when the file is missing, locked or not an album archive.
-std::unique_ptr<OpenedArchive> OpenReader(const char* fileName) {
-    if (!fileName || !platform::PathExists(fileName)) return nullptr;
+std::unique_ptr<OpenedArchive> OpenReader(const std::string& fileName) {
+    if (!platform::PathExists(fileName)) return nullptr;
     try {
         auto reader = std::make_unique<OpenedArchive>(fileName);
         if (reader->ReadArchive(false)) return reader;
@@ -50,91 +97,106 @@ std::unique_ptr<OpenedArchive> OpenReader(const char* fileName) {
     return nullptr;
 }
 
-void FillHeaderData(OpenedArchive& reader) {
-    const tunesheaf::TSong& song = reader.Songs[static_cast<std::size_t>(reader.CurrentIndex)];
-    tHeaderData& h = reader.HeaderData;
-    std::memset(&h, 0, sizeof h);
-    CopyName(h.ArcName, reader.FileName);
-    CopyName(h.FileName, tunesheaf::ListedName(song.Name));
-    h.PackSize = song.Size;
-    h.UnpSize = song.Size;
-    h.FileTime = platform::HostFileTimeNow();
-}
-
-}  // namespace
-
-ArchiveHandle WCX_CALL OpenArchive(tOpenArchiveData* ArchiveData) {
-    if (!ArchiveData) return nullptr;
-    try {
-        auto reader = OpenReader(ArchiveData->ArcName);
-        ArchiveData->OpenResult = reader ? E_SUCCESS : E_EOPEN;
-        return reader.release();
-    } catch (...) {
-        ArchiveData->OpenResult = E_EOPEN;
+ArchiveHandle Open(const std::string& fileName, std::int32_t& openResult) {
+    std::unique_ptr<OpenedArchive> reader = OpenReader(fileName);
+    if (!reader) {
+        openResult = E_EOPEN;
         return nullptr;
     }
+    reader->fileTime = reader->Stream.HostFileTime();
+    std::lock_guard<std::mutex> lock(g_openMutex);
+    g_open.insert(reader.get());
+    openResult = E_SUCCESS;
+    return reader.release();
 }
 
-int WCX_CALL ReadHeader(ArchiveHandle hArcData, tHeaderData* HeaderData) {
+// Text cut to fit a name field with its NUL; UTF-8 is never cut inside a character.
+std::string Fitted(std::string text, std::size_t field) {
+    if (text.size() < field) return text;
+    std::size_t cut = field - 1;
+    if (platform::FileNameEncoding() == "UTF-8")
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut);
+}
+
+std::u16string Fitted(std::u16string text, std::size_t field) {
+    if (text.size() >= field) text.resize(field - 1);
+    return text;
+}
+
+template <typename Char, std::size_t N, typename Text>
+void CopyName(Char (&field)[N], const Text& text) {
+    const Text fitted = Fitted(text, N);
+    std::memcpy(field, fitted.data(), fitted.size() * sizeof(Char));
+    field[fitted.size()] = 0;
+}
+
+// What the host is shown of a song: the plain name (cut to the 259 bytes of the
+// old record), in the host's 8-bit encoding or in UTF-16.
+std::string HostName(const OpenedArchive& a, const std::string& name) {
+    return platform::FileNameToHost(a.names.ToNativeForDisplay(name));
+}
+
+void Fill(tHeaderData& h, const OpenedArchive& a, const TSong& song) {
+    CopyName(h.ArcName, platform::FileNameToHost(a.FileName));
+    CopyName(h.FileName, HostName(a, tunesheaf::ListedName(song.Name)));
+    h.PackSize = h.UnpSize = song.Size;
+}
+
+void Fill(tHeaderDataEx& h, const OpenedArchive& a, const TSong& song) {
+    CopyName(h.ArcName, platform::FileNameToHost(a.FileName));
+    CopyName(h.FileName, HostName(a, tunesheaf::PlainFileName(song.Name)));
+}
+
+void Fill(tHeaderDataExW& h, const OpenedArchive& a, const TSong& song) {
+    CopyName(h.ArcName, platform::FileNameToUtf16(a.FileName));
+    CopyName(h.FileName, a.names.ToUtf16(tunesheaf::PlainFileName(song.Name)));
+}
+
+template <typename Record>
+void FillSizes(Record& h, const TSong& song) {
+    h.PackSize = h.UnpSize = static_cast<std::uint32_t>(std::max<std::int32_t>(song.Size, 0));
+}
+void FillSizes(tHeaderData&, const TSong&) {}
+
+// ReadHeader in all its forms: the song at the reader's position, which stays.
+// Only the fields every host lays out alike are written, except where the whole
+// record is known (32-bit Windows).
+template <typename Record>
+int ReadHeaderInto(ArchiveHandle handle, Record* host, std::size_t commonSize) {
     return packer::Guarded(E_BAD_DATA, [&]() -> int {
-        OpenedArchive* reader = Reader(hArcData);
-        if (!reader || !HeaderData) return E_BAD_DATA;
-        if (reader->CurrentIndex < 0 || static_cast<std::size_t>(reader->CurrentIndex) >= reader->Songs.size())
+        OpenedArchive* archive = Opened(handle);
+        if (!archive || !host) return E_BAD_DATA;
+        if (archive->CurrentIndex < 0 || static_cast<std::size_t>(archive->CurrentIndex) >= archive->Songs.size())
             return E_END_ARCHIVE;
-        FillHeaderData(*reader);
+        const TSong& song = archive->Songs[static_cast<std::size_t>(archive->CurrentIndex)];
+        auto record = std::make_unique<Record>();
+        std::memset(record.get(), 0, sizeof(Record));
+        Fill(*record, *archive, song);
+        FillSizes(*record, song);
+        record->FileTime = archive->fileTime;
+        record->FileAttr = kSongAttributes;
 #if defined(_WIN32) && !defined(_WIN64)
-        std::memcpy(HeaderData, &reader->HeaderData, sizeof(tHeaderData));
+        (void)commonSize;
+        std::memcpy(host, record.get(), sizeof(Record));
 #else
-        std::memcpy(HeaderData, &reader->HeaderData, kHeaderCommonSize);
+        std::memcpy(host, record.get(), commonSize);
 #endif
         return E_SUCCESS;
     });
 }
 
-int WCX_CALL ProcessFile(ArchiveHandle hArcData, int Operation, char* DestPath, char* DestName) {
-    return packer::Guarded(E_BAD_DATA, [&]() -> int {
-        OpenedArchive* reader = Reader(hArcData);
-        if (!reader) return E_BAD_DATA;
-        if (reader->CurrentIndex < 0 || static_cast<std::size_t>(reader->CurrentIndex) >= reader->Songs.size())
-            return E_END_ARCHIVE;
-        switch (Operation) {
-            case PK_SKIP: return reader->SkipCurrent();
-            case PK_TEST: return reader->TestCurrent();
-            default: {
-                const std::string name = DestName ? DestName : "";
-                return reader->ExtractCurrent(DestPath ? platform::JoinPath(DestPath, name) : name);
-            }
-        }
-    });
-}
-
-int WCX_CALL CloseArchive(ArchiveHandle hArcData) {
-    if (!hArcData) return E_ECLOSE;
-    delete Reader(hArcData);
-    return E_SUCCESS;
-}
-
-int WCX_CALL GetPackerCaps() { return kPackerCaps; }
-
-void WCX_CALL SetChangeVolProc(ArchiveHandle, tChangeVolProc) {}
-
-void WCX_CALL SetProcessDataProc(ArchiveHandle, tProcessDataProc pProcessDataProc) {
-    tunesheaf::ProcessDataProc = pProcessDataProc;
-}
-
-int WCX_CALL CanYouHandleThisFile(char* FileName) { return OpenReader(FileName) ? -1 : 0; }
-
-std::vector<std::string> packer::ParseFileList(const char* Text) {
-    std::vector<std::string> list;
-    if (!Text) return list;
-    while (*Text) {
-        list.emplace_back(Text);
-        Text += list.back().size() + 1;
+int Process(ArchiveHandle handle, int operation, const char* destPath, const std::string& destName) {
+    OpenedArchive* archive = Opened(handle);
+    if (!archive) return E_BAD_DATA;
+    if (archive->CurrentIndex < 0 || static_cast<std::size_t>(archive->CurrentIndex) >= archive->Songs.size())
+        return E_END_ARCHIVE;
+    switch (operation) {
+        case PK_SKIP: return archive->SkipCurrent();
+        case PK_TEST: return archive->TestCurrent();
+        default: return archive->ExtractCurrent(destPath ? platform::JoinPath(destPath, destName) : destName);
     }
-    return list;
 }
-
-namespace {
 
 // The second half of a move: the sources go once the archive holding them is in
 // place. One that stays is named, so the user knows the move is not complete.
@@ -149,33 +211,206 @@ int DeleteMovedSources(const std::vector<std::string>& sources, const std::strin
     return E_EWRITE;
 }
 
+// Text the user gave (host's encoding) in the archives' code page.
+std::string ArchiveText(const platform::TextConverter& names, const std::string& host, const char* what) {
+    try {
+        return names.ToArchive(platform::FileNameFromHost(host));
+    } catch (const platform::CodePageError& e) {
+        throw tunesheaf::WriterError(E_NOT_SUPPORTED, std::string("The ") + what +
+                                                          " cannot be stored in an album archive: " + e.what());
+    }
+}
+
+// PackFiles in both forms, with file-name strings.
+int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<std::string> list, int flags) {
+    if (packedFile.empty()) return E_ECREATE;
+    const platform::TextConverter names;
+    std::string artist, album;
+    if (!platform::PathExists(packedFile)) {
+        if (!packer::ShowAlbumInfoDialog(packer::IniFileName, platform::FileNameToHost(packedFile), artist, album))
+            return E_EABORTED;
+        artist = ArchiveText(names, artist, "artist");
+        album = ArchiveText(names, album, "album title");
+    }
+    // The host names the files relative to SrcPath: packing them by those names
+    // alone would pick up other files in the process's current folder.
+    for (std::string& entry : list)
+        if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(srcPath, entry);
+    const std::vector<std::string> sources = list;  // AddFiles turns list into its work list
+    TTunesheafCreator writer(packedFile, names);
+    writer.Progress = [&](const std::string& text, int size) { return g_host.Call(names, text, size); };
+    const int result = writer.AddFiles(list, artist, album, "", -1);
+    if (result != E_SUCCESS || !(flags & PK_PACK_MOVE_FILES)) return result;
+    return DeleteMovedSources(sources, packedFile);
+}
+
+// DeleteFiles in both forms; names are songs' names in the archives' code page.
+int Delete(const std::string& packedFile, std::vector<std::string> names) {
+    const platform::TextConverter converter;
+    TTunesheafCreator writer(packedFile, converter);
+#ifdef _WIN32
+    writer.Progress = [&](const std::string& text, int size) { return g_host.Call(converter, text, size); };
+#else
+    // Double Commander 1.0 divides by zero in its progress code when a delete
+    // reports byte counts: tell it the share of songs done instead, as the
+    // interface's negative percentages of the whole.
+    std::size_t songs = 0, reported = 0;
+    if (std::unique_ptr<OpenedArchive> reader = OpenReader(packedFile)) songs = reader->Songs.size();
+    writer.Progress = [&](const std::string& text, int) {
+        const std::size_t percent = songs ? std::min<std::size_t>(100, 100 * ++reported / songs) : 100;
+        return g_host.Call(converter, text, -1000 - static_cast<int>(percent));
+    };
+#endif
+    return writer.RemoveFiles(names);
+}
+
+template <typename Char>
+std::vector<std::basic_string<Char>> ParseList(const Char* text) {
+    std::vector<std::basic_string<Char>> list;
+    if (!text) return list;
+    while (*text) {
+        list.emplace_back(text);
+        text += list.back().size() + 1;
+    }
+    return list;
+}
+
+std::string FromHost(const char* text) { return text ? platform::FileNameFromHost(text) : std::string(); }
+std::string FromWide(const WcxChar* text) {
+    return text ? platform::FileNameFromUtf16(reinterpret_cast<const char16_t*>(text)) : std::string();
+}
+
+std::vector<std::string> FileNamesFromHost(const char* list) {
+    std::vector<std::string> names;
+    for (const std::string& entry : ParseList(list)) names.push_back(platform::FileNameFromHost(entry));
+    return names;
+}
+
+std::vector<std::string> FileNamesFromWide(const WcxChar* list) {
+    std::vector<std::string> names;
+    for (const auto& entry : ParseList(list)) names.push_back(FromWide(entry.c_str()));
+    return names;
+}
+
 }  // namespace
 
-int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char* AddList, int Flags) {
-    return packer::Guarded(E_EWRITE, [&]() -> int {
-        if (!PackedFile || !*PackedFile) return E_ECREATE;
-        std::string artist, album;
-        if (!platform::PathExists(PackedFile) &&
-            !packer::ShowAlbumInfoDialog(packer::IniFileName, PackedFile, artist, album))
-            return E_EABORTED;
-        // The host names the files relative to SrcPath: packing them by those names
-        // alone would pick up other files in the process's current folder.
-        std::vector<std::string> list = packer::ParseFileList(AddList);
-        const std::string source = SrcPath ? SrcPath : "";
-        for (std::string& entry : list)
-            if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(source, entry);
-        const std::vector<std::string> sources = list;  // AddFiles turns list into its work list
-        const int result = TTunesheafCreator(PackedFile).AddFiles(list, artist, album, "", -1);
-        if (result != E_SUCCESS || !(Flags & PK_PACK_MOVE_FILES)) return result;
-        return DeleteMovedSources(sources, PackedFile);
+ArchiveHandle WCX_CALL OpenArchive(tOpenArchiveData* ArchiveData) {
+    if (!ArchiveData) return nullptr;
+    ArchiveData->OpenResult = E_EOPEN;
+    return packer::GuardedValue<ArchiveHandle>(nullptr, [&] {
+        return ArchiveData->ArcName ? Open(FromHost(ArchiveData->ArcName), ArchiveData->OpenResult) : nullptr;
     });
 }
 
+ArchiveHandle WCX_CALL OpenArchiveW(tOpenArchiveDataW* ArchiveData) {
+    if (!ArchiveData) return nullptr;
+    ArchiveData->OpenResult = E_EOPEN;
+    return packer::GuardedValue<ArchiveHandle>(nullptr, [&] {
+        return ArchiveData->ArcName ? Open(FromWide(ArchiveData->ArcName), ArchiveData->OpenResult) : nullptr;
+    });
+}
+
+int WCX_CALL ReadHeader(ArchiveHandle hArcData, tHeaderData* HeaderData) {
+    return ReadHeaderInto(hArcData, HeaderData, kHeaderCommonSize);
+}
+
+int WCX_CALL ReadHeaderEx(ArchiveHandle hArcData, tHeaderDataEx* HeaderData) {
+    return ReadHeaderInto(hArcData, HeaderData, kHeaderExCommonSize);
+}
+
+int WCX_CALL ReadHeaderExW(ArchiveHandle hArcData, tHeaderDataExW* HeaderData) {
+    return ReadHeaderInto(hArcData, HeaderData, kHeaderExWCommonSize);
+}
+
+int WCX_CALL ProcessFile(ArchiveHandle hArcData, int Operation, char* DestPath, char* DestName) {
+    return packer::Guarded(E_BAD_DATA, [&] {
+        const std::string path = FromHost(DestPath);
+        return Process(hArcData, Operation, DestPath ? path.c_str() : nullptr, FromHost(DestName));
+    });
+}
+
+int WCX_CALL ProcessFileW(ArchiveHandle hArcData, int Operation, WcxChar* DestPath, WcxChar* DestName) {
+    return packer::Guarded(E_BAD_DATA, [&] {
+        const std::string path = FromWide(DestPath);
+        return Process(hArcData, Operation, DestPath ? path.c_str() : nullptr, FromWide(DestName));
+    });
+}
+
+int WCX_CALL CloseArchive(ArchiveHandle hArcData) {
+    {
+        std::lock_guard<std::mutex> lock(g_openMutex);
+        if (!g_open.erase(hArcData)) return E_ECLOSE;
+    }
+    delete static_cast<OpenedArchive*>(hArcData);
+    return E_SUCCESS;
+}
+
+int WCX_CALL GetPackerCaps() { return kPackerCaps; }
+
+// Listing and extracting keep everything per archive; packing and deleting may
+// ask the user and stay in the foreground.
+int WCX_CALL GetBackgroundFlags() { return BACKGROUND_UNPACK; }
+
+void WCX_CALL SetChangeVolProc(ArchiveHandle, tChangeVolProc) {}
+void WCX_CALL SetChangeVolProcW(ArchiveHandle, tChangeVolProcW) {}
+
+void WCX_CALL SetProcessDataProc(ArchiveHandle hArcData, tProcessDataProc pProcessDataProc) {
+    OpenedArchive* archive = Opened(hArcData);
+    (archive ? archive->callbacks : g_host).ansi = pProcessDataProc;
+}
+
+void WCX_CALL SetProcessDataProcW(ArchiveHandle hArcData, tProcessDataProcW pProcessDataProc) {
+    OpenedArchive* archive = Opened(hArcData);
+    (archive ? archive->callbacks : g_host).wide = pProcessDataProc;
+}
+
+int WCX_CALL CanYouHandleThisFile(char* FileName) {
+    return packer::GuardedValue(0, [&] { return FileName && OpenReader(FromHost(FileName)) ? -1 : 0; });
+}
+
+int WCX_CALL CanYouHandleThisFileW(WcxChar* FileName) {
+    return packer::GuardedValue(0, [&] { return FileName && OpenReader(FromWide(FileName)) ? -1 : 0; });
+}
+
+std::vector<std::string> packer::ParseFileList(const char* Text) { return ParseList(Text); }
+
+int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char* AddList, int Flags) {
+    return packer::Guarded(E_EWRITE, [&] { return Pack(FromHost(PackedFile), FromHost(SrcPath), FileNamesFromHost(AddList), Flags); });
+}
+
+int WCX_CALL PackFilesW(WcxChar* PackedFile, WcxChar* /*SubPath*/, WcxChar* SrcPath, WcxChar* AddList, int Flags) {
+    return packer::Guarded(E_EWRITE, [&] { return Pack(FromWide(PackedFile), FromWide(SrcPath), FileNamesFromWide(AddList), Flags); });
+}
+
+// The host names songs as it was shown them; a name the code page cannot hold
+// names no song.
 int WCX_CALL DeleteFiles(char* PackedFile, char* DeleteList) {
-    return packer::Guarded(E_EWRITE, [&]() -> int {
-        if (!PackedFile) return E_EOPEN;
-        std::vector<std::string> list = packer::ParseFileList(DeleteList);
-        return TTunesheafCreator(PackedFile).RemoveFiles(list);
+    return packer::Guarded(E_EWRITE, [&] {
+        if (!PackedFile) return int{E_EOPEN};
+        const platform::TextConverter names;
+        std::vector<std::string> songs;
+        for (const std::string& entry : FileNamesFromHost(DeleteList)) {
+            try {
+                songs.push_back(names.ToArchive(entry));
+            } catch (const platform::CodePageError&) {
+            }
+        }
+        return Delete(FromHost(PackedFile), songs);
+    });
+}
+
+int WCX_CALL DeleteFilesW(WcxChar* PackedFile, WcxChar* DeleteList) {
+    return packer::Guarded(E_EWRITE, [&] {
+        if (!PackedFile) return int{E_EOPEN};
+        const platform::TextConverter names;
+        std::vector<std::string> songs;
+        for (const auto& entry : ParseList(DeleteList)) {
+            try {
+                songs.push_back(names.FromUtf16(reinterpret_cast<const char16_t*>(entry.c_str())));
+            } catch (const platform::CodePageError&) {
+            }
+        }
+        return Delete(FromWide(PackedFile), songs);
     });
 }
 
@@ -186,3 +421,37 @@ void WCX_CALL ConfigurePacker(void* /*Parent*/, void* /*DllInstance*/) {
         return 0;
     });
 }
+
+void WCX_CALL PackSetDefaultParams(PackDefaultParamStruct* dps) {
+#ifdef _WIN32
+    // The configuration stays beside the file manager's executable.
+    (void)dps;
+#else
+    // Beside the executable is no place to write on Linux: the configuration goes
+    // into the host's own configuration folder, keeping its name.
+    packer::Guarded(0, [&] {
+        if (!dps || dps->size < static_cast<std::int32_t>(sizeof(PackDefaultParamStruct))) return 0;
+        const std::string defaultIni(dps->DefaultIniName, strnlen(dps->DefaultIniName, sizeof dps->DefaultIniName));
+        const std::size_t slash = defaultIni.rfind('/');
+        if (slash != std::string::npos)
+            packer::IniFileName = platform::JoinPath(defaultIni.substr(0, slash), platform::BaseName(packer::IniFileName));
+        return 0;
+    });
+#endif
+}
+
+#ifndef _WIN32
+void WCX_CALL ExtensionInitialize(tExtensionStartupInfo* StartupInfo) {
+    packer::Guarded(0, [&] {
+        packer::UseHostDialogs(StartupInfo);
+        return 0;
+    });
+}
+
+void WCX_CALL ExtensionFinalize(void*) {
+    packer::Guarded(0, [] {
+        packer::UseHostDialogs(nullptr);
+        return 0;
+    });
+}
+#endif

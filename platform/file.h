@@ -54,6 +54,10 @@ public:
     void Seek(std::int64_t position);
     std::int64_t Position() const { return position_; }
     std::int64_t Size() const;
+    // When the file was last modified, as the packer hosts' FileTime field takes
+    // it: local time in the DOS format (date in the high 16 bits) on Windows, Unix
+    // time elsewhere, which is how the Linux file managers read it.
+    std::int32_t HostFileTime() const;
     // Forces written data to the disk.
     void Flush();
     // Cuts the file to size bytes and moves the position there.

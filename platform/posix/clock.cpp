@@ -11,7 +11,4 @@ std::int32_t TickCount() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
 }
 
-// The Linux file managers that load packer plug-ins read FileTime as Unix time.
-std::int32_t HostFileTimeNow() { return static_cast<std::int32_t>(::time(nullptr)); }
-
 }  // namespace platform

@@ -154,6 +154,13 @@ std::int64_t File::Size() const {
     return st.st_size;
 }
 
+std::int32_t File::HostFileTime() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        throw FileError(FileErrorKind::Read, path_, "Cannot read the time of \"" + path_ + "\". " + SystemText(errno));
+    return static_cast<std::int32_t>(st.st_mtime);
+}
+
 void File::Flush() {
     if (::fsync(fd_) != 0)
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));

@@ -110,6 +110,15 @@ std::int64_t File::Size() const {
     return size.QuadPart;
 }
 
+std::int32_t File::HostFileTime() const {
+    FILETIME written{}, local{};
+    WORD date = 0, time = 0;
+    if (!::GetFileTime(handle_, nullptr, nullptr, &written) || !::FileTimeToLocalFileTime(&written, &local) ||
+        !::FileTimeToDosDateTime(&local, &date, &time))
+        throw FileError(FileErrorKind::Read, path_, "Cannot read the time of \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | time);
+}
+
 void File::Flush() {
     if (!::FlushFileBuffers(handle_))
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));

@@ -125,10 +125,18 @@ TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
     EXPECT_EQ(reader.WrapperID, 255);
 }
 
-TEST_F(ModifyExports, CancelledDialogCreatesNothing) {
+TEST_F(ModifyExports, ANameWithoutArtistAndAlbumCreatesNothing) {
     Song("a.mp3", "a");
+#ifdef _WIN32
     // A name without " - " gives the dialog nothing to confirm.
     EXPECT_EQ(Pack(dir_ / "NoSplit.mp3", {"a.mp3"}), E_EABORTED);
+#else
+    // Without the host's input box there is no way to ask: the host hears why.
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_EQ(Pack(dir_ / "NoSplit.mp3", {"a.mp3"}), E_ECREATE);
+    EXPECT_EQ(boxes.Stop(), std::vector<std::string>{"Error: The name of a new album archive must read \"Artist - "
+                                                     "Album\": there is no other way to ask for them here."});
+#endif
     EXPECT_FALSE(fs::exists(dir_ / "NoSplit.mp3"));
 }
 
@@ -152,7 +160,13 @@ TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
     const std::string archive = dir_ / "plain.mp3";
     fixtures::WriteFile(archive, fixtures::BuildArchive(album));
     ASSERT_EQ(Delete(archive, {"b.mp3"}), 0);
+#ifdef _WIN32
     EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
+#else
+    // Shares of the whole, which the Linux host's progress code takes without dividing by zero.
+    EXPECT_EQ(ProgressLines(),
+              (std::vector<std::string>{"Deleting: b.mp3 -1033", "Copying: a.mp3 -1066", "Copying: c.mp3 -1100"}));
+#endif
     {
         auto reader = Read(archive);
         EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "c.mp3"}));
@@ -330,7 +344,9 @@ TEST_F(ModifyExports, ARewrittenArchiveKeepsItsPermissionsOwnerAndLinks) {
     fs::create_symlink(real, link);
     ::chmod(real.c_str(), 0600);
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
+    }
     Song("c.mp3", "C");
     const auto check = [&](const char* what, const std::vector<std::string>& names) {
         EXPECT_TRUE(fs::is_symlink(link)) << what;
@@ -338,8 +354,10 @@ TEST_F(ModifyExports, ARewrittenArchiveKeepsItsPermissionsOwnerAndLinks) {
         struct stat st {};
         ASSERT_EQ(::stat(real.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u) << what;
-        if (root) EXPECT_EQ(st.st_uid, 65534u) << what;
-        if (root) EXPECT_EQ(st.st_gid, 65534u) << what;
+        if (root) {
+            EXPECT_EQ(st.st_uid, 65534u) << what;
+            EXPECT_EQ(st.st_gid, 65534u) << what;
+        }
         EXPECT_EQ(fixtures::FileNames(dir_.Path() / "real"), std::set<std::string>{"plain.mp3"}) << what;
     };
     ASSERT_EQ(Pack(link, {"c.mp3"}), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "tests/support/progress.h"
 #include "tests/support/plugin.h"
 #include "tests/support/process.h"
+
+#include <utime.h>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -59,9 +62,27 @@ TEST_F(ReadExports, ReportsItsCapabilities) {
     plugin_.SetChangeVolProc(nullptr, nullptr);  // accepted and ignored
 }
 
+// The archive's time as the host's FileTime field has it: Unix time on Linux,
+// local time in the DOS format on Windows.
+std::int32_t HostTime(std::time_t t) {
+#ifdef _WIN32
+    const std::tm* local = std::localtime(&t);
+    return static_cast<std::int32_t>(((local->tm_year - 80u) << 25) | ((local->tm_mon + 1u) << 21) |
+                                     (static_cast<unsigned>(local->tm_mday) << 16) |
+                                     (static_cast<unsigned>(local->tm_hour) << 11) |
+                                     (static_cast<unsigned>(local->tm_min) << 5) | (local->tm_sec / 2u));
+#else
+    return static_cast<std::int32_t>(t);
+#endif
+}
+
 TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
     const fixtures::Album album = ThreeSongs();
     const std::string archive = Write(fixtures::BuildArchive(album));
+    // Every song carries the archive's time, whenever it is listed.
+    const std::time_t written = 981173106;  // 3 February 2001
+    utimbuf times{written, written};
+    ASSERT_EQ(::utime(archive.c_str(), &times), 0);
     int result = -1;
     void* handle = plugin_.Open(archive, result);
     ASSERT_NE(handle, nullptr);
@@ -81,10 +102,14 @@ TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
         EXPECT_EQ(header.PackSize, static_cast<int>(album.songs[i].data.size()));
         EXPECT_EQ(header.UnpSize, static_cast<int>(album.songs[i].data.size()));
         EXPECT_EQ(header.Flags, 0);
+#ifdef _WIN32
         EXPECT_EQ(header.FileAttr, 0);
+#else
+        EXPECT_EQ(header.FileAttr, 0100644);  // a regular file, as the Linux hosts expect
+#endif
         EXPECT_EQ(header.HostOS, 0);
         EXPECT_EQ(header.FileCRC, 0);
-        EXPECT_NE(header.FileTime, 0);
+        EXPECT_EQ(header.FileTime, HostTime(written));
         std::vector<char> path(dest.begin(), dest.end());
         path.push_back('\0');
         std::vector<char> name(album.songs[i].name.begin(), album.songs[i].name.end());
