@@ -29,6 +29,16 @@ public:
     using SetProcessDataProcFn = void(WCX_CALL*)(void*, tProcessDataProc);
     using SetChangeVolProcFn = void(WCX_CALL*)(void*, tChangeVolProc);
     using ConfigurePackerFn = void(WCX_CALL*)(void*, void*);
+    using OpenArchiveWFn = void*(WCX_CALL*)(tOpenArchiveDataW*);
+    using ReadHeaderExFn = int(WCX_CALL*)(void*, tHeaderDataEx*);
+    using ReadHeaderExWFn = int(WCX_CALL*)(void*, tHeaderDataExW*);
+    using ProcessFileWFn = int(WCX_CALL*)(void*, int, WcxChar*, WcxChar*);
+    using PackFilesWFn = int(WCX_CALL*)(WcxChar*, WcxChar*, WcxChar*, WcxChar*, int);
+    using DeleteFilesWFn = int(WCX_CALL*)(WcxChar*, WcxChar*);
+    using CanYouHandleThisFileWFn = int(WCX_CALL*)(WcxChar*);
+    using SetProcessDataProcWFn = void(WCX_CALL*)(void*, tProcessDataProcW);
+    using GetBackgroundFlagsFn = int(WCX_CALL*)();
+    using PackSetDefaultParamsFn = void(WCX_CALL*)(PackDefaultParamStruct*);
 
     // PackFiles with the host's list of entries: full paths, or paths relative to srcPath.
     int Pack(const std::string& archive, const std::vector<std::string>& files, const std::string& srcPath = "",
@@ -96,6 +106,18 @@ public:
     SetProcessDataProcFn SetProcessDataProc = module_.Get<SetProcessDataProcFn>("SetProcessDataProc");
     SetChangeVolProcFn SetChangeVolProc = module_.Get<SetChangeVolProcFn>("SetChangeVolProc");
     ConfigurePackerFn ConfigurePacker = module_.Get<ConfigurePackerFn>("ConfigurePacker");
+    OpenArchiveWFn OpenArchiveW = module_.Get<OpenArchiveWFn>("OpenArchiveW");
+    ReadHeaderExFn ReadHeaderEx = module_.Get<ReadHeaderExFn>("ReadHeaderEx");
+    ReadHeaderExWFn ReadHeaderExW = module_.Get<ReadHeaderExWFn>("ReadHeaderExW");
+    ProcessFileWFn ProcessFileW = module_.Get<ProcessFileWFn>("ProcessFileW");
+    PackFilesWFn PackFilesW = module_.Get<PackFilesWFn>("PackFilesW");
+    DeleteFilesWFn DeleteFilesW = module_.Get<DeleteFilesWFn>("DeleteFilesW");
+    CanYouHandleThisFileWFn CanYouHandleThisFileW = module_.Get<CanYouHandleThisFileWFn>("CanYouHandleThisFileW");
+    SetProcessDataProcWFn SetProcessDataProcW = module_.Get<SetProcessDataProcWFn>("SetProcessDataProcW");
+    GetBackgroundFlagsFn GetBackgroundFlags = module_.Get<GetBackgroundFlagsFn>("GetBackgroundFlags");
+    PackSetDefaultParamsFn PackSetDefaultParams = module_.Get<PackSetDefaultParamsFn>("PackSetDefaultParams");
+
+    void* Find(const char* name) const { return module_.Find(name); }
 };
 
 }  // namespace fixtures
