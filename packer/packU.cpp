@@ -62,16 +62,29 @@ struct HostCallbacks {
 // and deleting, and the ones an archive opened later starts with.
 HostCallbacks g_host;
 
+// A path for the wide records; a Linux name in no valid encoding, opened through
+// the 8-bit exports, still opens, and shows no name there.
+std::u16string WideName(const std::string& path) {
+    try {
+        return platform::FileNameToUtf16(path);
+    } catch (const platform::CodePageError&) {
+        return {};
+    }
+}
+
 // What the host holds between OpenArchive and CloseArchive. Everything a host
 // thread touches lives here, so archives open in two threads never meet.
 struct OpenedArchive : TTunesheafExtractor {
-    explicit OpenedArchive(const std::string& path) : TTunesheafExtractor(path) {
+    explicit OpenedArchive(const std::string& path)
+        : TTunesheafExtractor(path), hostName(platform::FileNameToHost(path)), wideName(WideName(path)) {
         callbacks.ansi = g_host.ansi.load();
         callbacks.wide = g_host.wide.load();
         Progress = [this](const std::string& text, int size) { return callbacks.Call(names, text, size); };
     }
 
     platform::TextConverter names;
+    const std::string hostName;     // FileName as the host's 8-bit text
+    const std::u16string wideName;  // and in UTF-16
     HostCallbacks callbacks;
     std::int32_t fileTime = 0;  // every song carries the archive's own time
 };
@@ -138,18 +151,18 @@ std::string HostName(const OpenedArchive& a, const std::string& name) {
 }
 
 void Fill(tHeaderData& h, const OpenedArchive& a, const TSong& song) {
-    CopyName(h.ArcName, platform::FileNameToHost(a.FileName));
+    CopyName(h.ArcName, a.hostName);
     CopyName(h.FileName, HostName(a, tunesheaf::ListedName(song.Name)));
     h.PackSize = h.UnpSize = song.Size;
 }
 
 void Fill(tHeaderDataEx& h, const OpenedArchive& a, const TSong& song) {
-    CopyName(h.ArcName, platform::FileNameToHost(a.FileName));
+    CopyName(h.ArcName, a.hostName);
     CopyName(h.FileName, HostName(a, tunesheaf::PlainFileName(song.Name)));
 }
 
 void Fill(tHeaderDataExW& h, const OpenedArchive& a, const TSong& song) {
-    CopyName(h.ArcName, platform::FileNameToUtf16(a.FileName));
+    CopyName(h.ArcName, a.wideName);
     CopyName(h.FileName, a.names.ToUtf16(tunesheaf::PlainFileName(song.Name)));
 }
 

@@ -1,5 +1,7 @@
 #include "platform/codepage.h"
 
+#include <algorithm>
+
 #include "platform/posix/iconv.h"
 #include "platform/text.h"
 
@@ -34,6 +36,8 @@ std::string TextConverter::ToUtf8(const std::string& archive) const {
 }
 
 std::u16string TextConverter::ToUtf16(const std::string& archive) const {
+    if (std::all_of(archive.begin(), archive.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(archive.begin(), archive.end());
     const std::string bytes = ConvertTextLossy(codePage_, "UTF-16LE", archive, std::string("\xFD\xFF", 2));
     return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
 }

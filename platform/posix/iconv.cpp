@@ -50,9 +50,20 @@ private:
     iconv_t cd_;
 };
 
+// Plain ASCII reads the same in every encoding the program meets but UTF-16, so
+// the usual song name needs no converter at all.
+bool PassesUnchanged(const std::string& from, const std::string& to, const std::string& text) {
+    const auto wide = [](const std::string& name) { return name.compare(0, 3, "UTF") == 0 && name != "UTF-8"; };
+    if (wide(from) || wide(to)) return false;
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
 }  // namespace
 
 std::string ConvertText(const std::string& from, const std::string& to, const std::string& text) {
+    if (PassesUnchanged(from, to, text)) return text;
     std::string out;
     if (!Iconv(from, to).Convert(text, "", out))
         throw CodePageError("\"" + text + "\" holds characters that " + to + " cannot hold.");
@@ -61,6 +72,7 @@ std::string ConvertText(const std::string& from, const std::string& to, const st
 
 std::string ConvertTextLossy(const std::string& from, const std::string& to, const std::string& text,
                              const std::string& replacement) {
+    if (PassesUnchanged(from, to, text)) return text;
     std::string out;
     Iconv(from, to).Convert(text, replacement, out);
     return out;
