@@ -37,6 +37,11 @@ constexpr std::int32_t kSongAttributes = 0;
 constexpr std::int32_t kSongAttributes = 0100644;  // a regular file, as the Linux hosts' own plug-ins report it
 #endif
 
+// Inside the plug-in every file-name string is UTF-8 on Windows too, so that the
+// paths the wide exports receive keep every character; the 8-bit exports convert
+// at the door.
+[[maybe_unused]] const bool g_utf8FileNames = (platform::UseUtf8FileNames(), true);
+
 // The host's callbacks, 8-bit or wide, in one place.
 struct HostCallbacks {
     std::atomic<tProcessDataProc> ansi{nullptr};
