@@ -254,10 +254,15 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
     // alone would pick up other files in the process's current folder.
     for (std::string& entry : list)
         if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(srcPath, entry);
+    // The configuration file holds the wrapper as the user typed it, in the host's encoding.
+    std::string wrapper;
+    std::int32_t wrapperId;
+    packer::ReadWrapperConfig(packer::IniFileName, wrapper, wrapperId);
+    wrapper = ArchiveText(names, wrapper, "wrapper name");
     const std::vector<std::string> sources = list;  // AddFiles turns list into its work list
     TTunesheafCreator writer(packedFile, names);
     writer.Progress = [&](const std::string& text, int size) { return g_host.Call(names, text, size); };
-    const int result = writer.AddFiles(list, artist, album, "", -1);
+    const int result = writer.AddFiles(list, artist, album, wrapper, wrapperId);
     if (result != E_SUCCESS || !(flags & PK_PACK_MOVE_FILES)) return result;
     return DeleteMovedSources(sources, packedFile);
 }

@@ -256,14 +256,14 @@ TEST_F(HostTest, LinuxKeepsTheConfigurationInTheHostsFolderAndAsksThroughItsDial
     initialize(info);
 
     // Configure: the wrapper identity, asked and kept in the host's folder.
-    g_answers = {"Ann", "abc", "77"};
+    g_answers = {"Zoë", "abc", "77"};
     plugin_.ConfigurePacker(nullptr, nullptr);
     EXPECT_EQ(g_asked, (std::vector<std::string>{"Songcrate: Wrapper name (you) [Nobody]", "Songcrate: Wrapper ID [9839]",
                                                  "Songcrate: Wrapper ID [abc]"}));
     EXPECT_EQ(g_messages, std::vector<std::string>{"Error: \"abc\" is not a whole number. (48)"});
     const fs::path ini = dir_.Path() / "config" / fs::path(fixtures::HostIniFile()).filename();
     const std::string config = fixtures::ReadFile(ini.string());
-    EXPECT_NE(config.find("Wrapper=Ann"), std::string::npos) << config;
+    EXPECT_NE(config.find("Wrapper=Zoë"), std::string::npos) << config;  // as typed, in the host's encoding
     EXPECT_NE(config.find("WrapperID=77"), std::string::npos) << config;
 
     // A new album: artist and album proposed from the name; empty answers are refused.
@@ -277,7 +277,7 @@ TEST_F(HostTest, LinuxKeepsTheConfigurationInTheHostsFolderAndAsksThroughItsDial
     EXPECT_EQ(g_messages, std::vector<std::string>{"Error: You must enter the artist and album information! (48)"});
     const std::string bytes = fixtures::ReadFile(dir_ / "NoSplit.mp3");
     EXPECT_NE(bytes.find("Tunesheaf - Night Trio"), std::string::npos);
-    EXPECT_NE(bytes.find("Ann[][]0.0077"), std::string::npos);
+    EXPECT_NE(bytes.find("Zo\xEB[][]0.0077"), std::string::npos);  // in the archive's code page
 
     // Cancelled: nothing is created.
     g_answers.clear();
