@@ -61,14 +61,10 @@ double ParseFloat(const std::string& text) {
     return negative ? -value : value;
 }
 
-}  // namespace
-
-namespace {
-
-// The common form, [sign]digits[.up to 4 digits]: value / 10000 is a whole number
-// then, exact in a double, so integer arithmetic gives the same result without the
-// strings. Anything else (blanks, more fraction digits, exponents, out of range)
-// is left to the general path; false then.
+// The form sizes and offsets are written in, [sign]digits[.up to 4 digits]: with
+// four decimals at most nothing is rounded, so integer arithmetic gives the general
+// path's result without its strings. False for anything else (blanks, a fifth
+// decimal, exponents, out of range), which the general path decides.
 bool DecodeWholeNumber(const std::string& text, std::int32_t& result) {
     const char* p = text.data();
     const char* const end = p + text.size();
