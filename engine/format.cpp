@@ -72,8 +72,11 @@ bool DecodeWholeNumber(const std::string& text, std::int32_t& result) {
     if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
     const char* const digits = p;
     std::int64_t value = 0;
-    while (p < end && *p >= '0' && *p <= '9') value = value * 10 + (*p++ - '0');
-    if (p == digits || p - digits > 11) return false;  // 11 digits keep value * 10000 far from overflow
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (p - digits == 11) return false;  // at most 11 digits: value * 10000 cannot overflow
+        value = value * 10 + (*p - '0');
+    }
+    if (p == digits) return false;
     int fractionDigits = 0;
     if (p < end && *p == '.')
         for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++fractionDigits) {

@@ -80,7 +80,8 @@ TEST(NumberText, DecodesTheSameOnBothSidesOfTheShortForm) {
     EXPECT_EQ(DecodeNumber("000000000001.0001"), 10001);  // twelve digits before the point
     EXPECT_EQ(DecodeNumber("1.23450"), 12345);            // a fifth decimal
     EXPECT_EQ(DecodeNumber("214748.36465"), 2147483646);  // a half, to the even neighbour
-    for (const char* text : {"1 ", "1.5 ", "-214748.3649", "12345678901", "214748.36475"}) {
+    for (const char* text :
+         {"1 ", "1.5 ", "-214748.3649", "12345678901", "214748.36475", "1234567890123456789012345"}) {
         EXPECT_THROW(DecodeNumber(text), FormatError) << text;
     }
 }
