@@ -3,6 +3,8 @@
 //   plugin_bench extract <archive> <folder>
 //       extracts every song through OpenArchive, ReadHeader and ProcessFile, once
 //       (for hyperfine, beside cat of the same bytes);
+//   plugin_bench list <archive>
+//       opens the archive and lists every song, once (for a profiler);
 //   plugin_bench <file>... [benchmark options]
 //       times, with Google Benchmark, CanYouHandleThisFile on each file (how long
 //       the file manager waits to learn whether a file is an album archive) and
@@ -41,6 +43,11 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "extract") == 0) {
         const int result = Walk(plugin, argv[2], PK_EXTRACT, std::string(argv[3]) + '/');
         if (result != 0) std::fprintf(stderr, "plugin_bench: extracting %s failed with %d\n", argv[2], result);
+        return result == 0 ? 0 : 1;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "list") == 0) {
+        const int result = Walk(plugin, argv[2], PK_SKIP, "");
+        if (result != 0) std::fprintf(stderr, "plugin_bench: listing %s failed with %d\n", argv[2], result);
         return result == 0 ? 0 : 1;
     }
 

@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tunesheaf {
 
@@ -59,9 +61,41 @@ double ParseFloat(const std::string& text) {
     return negative ? -value : value;
 }
 
+// The form sizes and offsets are written in, [sign]digits[.up to 4 digits]: with
+// four decimals at most nothing is rounded, so integer arithmetic gives the general
+// path's result without its strings. False for anything else (blanks, a fifth
+// decimal, exponents, out of range), which the general path decides.
+bool DecodeWholeNumber(const std::string& text, std::int32_t& result) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    const char* const digits = p;
+    std::int64_t value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+        if (p - digits == 11) return false;  // at most 11 digits: value * 10000 cannot overflow
+        value = value * 10 + (*p - '0');
+    }
+    if (p == digits) return false;
+    int fractionDigits = 0;
+    if (p < end && *p == '.')
+        for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++fractionDigits) {
+            if (fractionDigits == 4) return false;
+            value = value * 10 + (*p - '0');
+        }
+    if (p != end) return false;
+    for (; fractionDigits < 4; ++fractionDigits) value *= 10;
+    if (negative) value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    result = static_cast<std::int32_t>(value);
+    return true;
+}
+
 }  // namespace
 
 std::int32_t DecodeNumber(const std::string& text) {
+    std::int32_t quick;
+    if (DecodeWholeNumber(text, quick)) return quick;
     std::string whole = text, fraction;
     std::size_t dot = text.find('.');
     if (dot != std::string::npos) {
@@ -94,10 +128,13 @@ void EncodeSyncSafe(std::uint32_t value, unsigned char b[4]) {
 }
 
 std::string TrimBlanks(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
+    const char* first = text.data();
+    const char* last = first + text.size();
+    while (first < last && static_cast<unsigned char>(*first) <= ' ') ++first;
+    // Song records end in hundreds of spaces: pass them eight at a time first.
+    while (last - first >= 8 && std::memcmp(last - 8, "        ", 8) == 0) last -= 8;
+    while (last > first && static_cast<unsigned char>(last[-1]) <= ' ') --last;
+    return std::string(first, last);
 }
 
 std::string PlainFileName(const std::string& stored) {

@@ -141,10 +141,13 @@ void TTunesheafExtractor::Scan() {
     in.Read(countField, sizeof countField);
     const std::int32_t count = ParseInteger(std::string(countField, sizeof countField));
 
-    char record[kRecordSize];
+    // No more songs than the file has room for records: a damaged count must not
+    // make the reservation fail before the records do.
+    if (count > 0) Songs.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, Stream.Size() / kRecordSize)));
+    std::string record(kRecordSize, '\0');
     for (std::int32_t i = 0; i < count; ++i) {
-        in.Read(record, sizeof record);
-        const std::string text = TrimBlanks(std::string(record, sizeof record));
+        in.Read(&record[0], kRecordSize);
+        const std::string text = TrimBlanks(record);
         const std::size_t p1 = text.find(kSeparator);
         const std::size_t p2 = p1 == std::string::npos ? p1 : text.find(kSeparator, p1 + kSeparator.size());
         if (p2 == std::string::npos) throw FormatError("Invalid song record " + std::to_string(i + 1));

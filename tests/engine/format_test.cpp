@@ -71,6 +71,31 @@ TEST(NumberText, DecodesByShiftingTheDecimalPoint) {
     EXPECT_EQ(DecodeNumber("7."), 70000);
 }
 
+// Plain digits with up to four decimals take a short path; the cases around its
+// edges must decode exactly as the general rules say.
+TEST(NumberText, DecodesTheSameOnBothSidesOfTheShortForm) {
+    EXPECT_EQ(DecodeNumber("+1.5"), 15000);
+    EXPECT_EQ(DecodeNumber("-0"), 0);
+    EXPECT_EQ(DecodeNumber(" 1"), 10000);                 // a leading blank is allowed
+    EXPECT_EQ(DecodeNumber("000000000001.0001"), 10001);  // twelve digits before the point
+    EXPECT_EQ(DecodeNumber("1.23450"), 12345);            // a fifth decimal
+    EXPECT_EQ(DecodeNumber("214748.36465"), 2147483646);  // a half, to the even neighbour
+    for (const char* text :
+         {"1 ", "1.5 ", "-214748.3649", "12345678901", "214748.36475", "1234567890123456789012345"}) {
+        EXPECT_THROW(DecodeNumber(text), FormatError) << text;
+    }
+}
+
+TEST(Blanks, TrimsSpacesAndControlCharactersAtBothEndsOnly) {
+    const std::string padding(470, ' ');
+    EXPECT_EQ(TrimBlanks("0.02[][]501.1337[][]0001.mp3" + padding), "0.02[][]501.1337[][]0001.mp3");
+    EXPECT_EQ(TrimBlanks(" \t\x01" "a  b" + padding + "\x1f" + padding + "\r\n"), "a  b");
+    EXPECT_EQ(TrimBlanks("a" + std::string(16, '\0') + padding), "a");
+    EXPECT_EQ(TrimBlanks("x\x7f" + padding), "x\x7f");  // DEL is no blank
+    EXPECT_EQ(TrimBlanks(padding + "\x05" + padding), "");
+    EXPECT_EQ(TrimBlanks("\xe9t\xe9" + std::string(9, ' ')), "\xe9t\xe9");  // bytes above 0x7F stay
+}
+
 TEST(NumberText, RejectsTextThatIsNotANumber) {
     for (const char* text : {"abc", "1.2.3", "12a", "--1", "1e", "214748.3648", "99999999999", "0x10"}) {
         EXPECT_THROW(DecodeNumber(text), FormatError) << text;
