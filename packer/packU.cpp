@@ -188,17 +188,16 @@ int ReadHeaderInto(ArchiveHandle handle, Record* host, std::size_t commonSize) {
         if (archive->CurrentIndex < 0 || static_cast<std::size_t>(archive->CurrentIndex) >= archive->Songs.size())
             return E_END_ARCHIVE;
         const TSong& song = archive->Songs[static_cast<std::size_t>(archive->CurrentIndex)];
-        auto record = std::make_unique<Record>();
-        std::memset(record.get(), 0, sizeof(Record));
-        Fill(*record, *archive, song);
-        FillSizes(*record, song);
-        record->FileTime = archive->fileTime;
-        record->FileAttr = kSongAttributes;
+        Record record{};
+        Fill(record, *archive, song);
+        FillSizes(record, song);
+        record.FileTime = archive->fileTime;
+        record.FileAttr = kSongAttributes;
 #if defined(_WIN32) && !defined(_WIN64)
         (void)commonSize;
-        std::memcpy(host, record.get(), sizeof(Record));
+        std::memcpy(host, &record, sizeof(Record));
 #else
-        std::memcpy(host, record.get(), commonSize);
+        std::memcpy(host, &record, commonSize);
 #endif
         return E_SUCCESS;
     });

@@ -9,6 +9,14 @@ namespace platform {
 
 const char* const kDefaultArchiveCodePage = "WINDOWS-1252";
 
+namespace {
+
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 TextConverter::TextConverter(const std::string& codePage) : codePage_(codePage), native_(FileNameEncoding()) {
     // Both directions must exist before anything relies on them.
     CheckConversion(native_, codePage_);
@@ -28,6 +36,7 @@ std::string TextConverter::ToNative(const std::string& archive) const {
 }
 
 std::string TextConverter::ToNativeForDisplay(const std::string& archive) const {
+    if (IsAscii(archive)) return archive;  // the same in every code page and locale met here
     return ConvertTextLossy(codePage_, native_, archive, "?");
 }
 
@@ -36,8 +45,7 @@ std::string TextConverter::ToUtf8(const std::string& archive) const {
 }
 
 std::u16string TextConverter::ToUtf16(const std::string& archive) const {
-    if (std::all_of(archive.begin(), archive.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        return std::u16string(archive.begin(), archive.end());
+    if (IsAscii(archive)) return std::u16string(archive.begin(), archive.end());
     const std::string bytes = ConvertTextLossy(codePage_, "UTF-16LE", archive, std::string("\xFD\xFF", 2));
     return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
 }
