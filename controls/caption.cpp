@@ -1,6 +1,6 @@
 #include "controls/caption.h"
 
-TSBCaption::TSBCaption(vcl::Control* edit) : edit_(edit), label_(new vcl::Label(nullptr)) {
+TSBCaption::TSBCaption(vcl::Control* edit) : edit_(edit), label_(new vcl::Label(edit)) {
     label_->SetCaption("Caption");
     label_->SetFocusControl(edit);
 }
@@ -8,7 +8,6 @@ TSBCaption::TSBCaption(vcl::Control* edit) : edit_(edit), label_(new vcl::Label(
 TSBCaption::~TSBCaption() {
     if (watcher_) watcher_->SetActive(false);
     watcher_.reset();
-    label_.reset();
 }
 
 void TSBCaption::SetCaption(const std::string& text) {

@@ -130,7 +130,7 @@ int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char*
         if (!PackedFile || !*PackedFile) return E_ECREATE;
         std::string artist, album;
         if (!platform::PathExists(PackedFile) &&
-            !packer::ShowAlbumInfoDialog(packer::IniFileName, PackedFile, artist, album))
+            !packer::AskAlbumInfo(packer::IniFileName, PackedFile, artist, album))
             return E_EABORTED;
         // The host names the files relative to SrcPath: packing them by those names
         // alone would pick up other files in the process's current folder.
@@ -152,8 +152,7 @@ int WCX_CALL DeleteFiles(char* PackedFile, char* DeleteList) {
 
 void WCX_CALL ConfigurePacker(void* /*Parent*/, void* /*DllInstance*/) {
     packer::Guarded(0, [] {
-        std::string artist, album;
-        packer::ShowAlbumInfoDialog(packer::IniFileName, "", artist, album);
+        packer::ConfigureWrapper(packer::IniFileName);
         return 0;
     });
 }
