@@ -81,6 +81,8 @@ void TSBCaption::PlaceLabelBeforeField() {
 
 void TSBCaption::Attach() {
     Reposition();
+    // The label's window is made now, not after the field's, so it can go before it.
+    if (label_->Parent() && label_->Parent()->HandleAllocated()) label_->Handle();
     PlaceLabelBeforeField();
     watcher_ = std::make_unique<TSBMsgThief>(edit_, false, std::vector<UINT>{WM_MOVE, WM_DESTROY});
     watcher_->OnMessage = [this](TSBMsgThief*, TSBMessage& msg) {

@@ -207,7 +207,7 @@ HWND Control::Handle() {
 
 void Control::CreateHandle() {
     ThemeScope themed;
-    CreateWnd();
+    if (!wnd_) CreateWnd();  // a maker may have made it early
     for (Control* child : controls_) child->CreateHandle();
     AlignControls();
 }
@@ -535,9 +535,11 @@ Label::Label(Component* owner) : Control(owner) {}
 
 void Label::CreateParams(vcl::CreateParams& params) {
     params.class_name = "STATIC";
+    // One line, as it was measured: a wrapping static may break the last word
+    // of a text that fits to the pixel.
     params.style = SS_NOTIFY | (alignment_ == Alignment::Center ? SS_CENTER
                                 : alignment_ == Alignment::Right ? SS_RIGHT
-                                                                 : SS_LEFT);
+                                                                 : SS_LEFTNOWORDWRAP);
 }
 
 void Label::SetAlignment(Alignment alignment) {
