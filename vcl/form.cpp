@@ -119,7 +119,7 @@ Button* Form::FindButton(bool cancel) {
     Button* found = nullptr;
     ForEachControl(this, [&](Control* c) {
         auto* button = dynamic_cast<Button*>(c);
-        if (!found && button && (cancel ? button->Cancel() : button->Default()) && button->CanFocus()) found = button;
+        if (!found && button && (cancel ? button->Cancel() : button->Active()) && button->CanFocus()) found = button;
     });
     return found;
 }
@@ -145,8 +145,9 @@ LRESULT Form::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         delete this;
         return 0;
     }
-    // The dialog manager asks for the button Enter presses, and sends Escape (and
-    // Enter without such a button) as IDCANCEL / IDOK with no window.
+    // The dialog manager asks for the button Enter presses (the focused one, else
+    // the default one), and sends Escape (and Enter without such a button) as
+    // IDCANCEL / IDOK with no window.
     if (msg == DM_GETDEFID) {
         Button* button = FindButton(false);
         return button ? MAKELRESULT(button->Id(), DC_HASDEFID) : 0;

@@ -69,7 +69,7 @@ protected:
 private:
     void WindowStyle(DWORD& style, DWORD& ex_style) const;
     void PlaceOnScreen();
-    // The enabled, visible button with Default (or Cancel) set.
+    // The enabled, visible button that Enter (or Escape) presses.
     Button* FindButton(bool cancel);
 
     BorderStyle border_style_ = BorderStyle::Sizeable;

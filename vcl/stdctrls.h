@@ -23,6 +23,7 @@ public:
     // Drawn as the button Enter presses: the focused button, or the default one
     // while the focus is on something that is no button.
     void UpdateActive(Control* focused);
+    bool Active() const { return active_; }
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;

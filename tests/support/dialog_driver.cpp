@@ -40,6 +40,16 @@ BOOL CALLBACK AddAny(HWND wnd, LPARAM param) {
     return TRUE;
 }
 
+// A top-level window's caption, read without a message to its thread (which may be
+// busy elsewhere once its dialog is gone).
+std::string Caption(HWND wnd) {
+    wchar_t text[512] = {};
+    const int n = ::InternalGetWindowText(wnd, text, 512);
+    std::string caption(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text, n, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, n, &caption[0], static_cast<int>(caption.size()), nullptr, nullptr);
+    return caption;
+}
+
 std::vector<HWND> TopLevelWindows() {
     std::vector<HWND> found;
     ::EnumWindows(AddOurs, reinterpret_cast<LPARAM>(&found));
@@ -50,6 +60,15 @@ std::vector<HWND> Descendants(HWND parent) {
     std::vector<HWND> found;
     ::EnumChildWindows(parent, AddAny, reinterpret_cast<LPARAM>(&found));
     return found;
+}
+
+// Every question to a window is bounded: a thread that no longer pumps fails the
+// step instead of hanging the test.
+LRESULT Ask(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(wnd, msg, wparam, lparam, SMTO_NORMAL, 2000, &result))
+        throw DriverError("the window does not answer");
+    return static_cast<LRESULT>(result);
 }
 
 void PostClick(HWND wnd, int x, int y) {
@@ -74,7 +93,7 @@ HWND User::WaitWindow(const std::string& caption, const std::string& cls, int ti
     HWND found = nullptr;
     auto look = [&] {
         for (HWND wnd : TopLevelWindows())
-            if (Text(wnd) == caption && (cls.empty() || SameText(ClassOf(wnd), cls))) found = wnd;
+            if (Caption(wnd) == caption && (cls.empty() || SameText(ClassOf(wnd), cls))) found = wnd;
         return found != nullptr;
     };
     if (!WaitFor(look, timeoutMs)) throw DriverError("no window \"" + caption + "\" appeared");
@@ -84,7 +103,7 @@ HWND User::WaitWindow(const std::string& caption, const std::string& cls, int ti
 void User::WaitGone(const std::string& caption, int timeoutMs) {
     auto gone = [&] {
         for (HWND wnd : TopLevelWindows())
-            if (Text(wnd) == caption) return false;
+            if (Caption(wnd) == caption) return false;
         return true;
     };
     if (!WaitFor(gone, timeoutMs)) throw DriverError("window \"" + caption + "\" stayed open");
@@ -107,7 +126,7 @@ HWND User::Field(HWND parent, const std::string& label) {
 
 std::string User::Text(HWND wnd) {
     char text[4096] = {};
-    ::SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000, nullptr);
+    Ask(wnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
     return text;
 }
 
@@ -139,13 +158,19 @@ void User::Type(HWND edit, const std::string& text) {
 }
 
 void User::Key(WORD vk, bool shift) {
+    // Keys go to the window with the focus, or to the active window when none has it.
     HWND target = nullptr;
     auto focused = [&] {
-        for (HWND wnd : TopLevelWindows())
-            if (HWND focus = Focus(wnd)) target = focus;
+        for (HWND wnd : TopLevelWindows()) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(wnd, nullptr), &info)) continue;
+            if (info.hwndFocus) target = info.hwndFocus;
+            else if (!target && info.hwndActive) target = info.hwndActive;
+        }
         return target != nullptr;
     };
-    if (!WaitFor(focused)) throw DriverError("no window has the focus");
+    if (!WaitFor(focused)) throw DriverError("no window is active");
     // The two threads share one keyboard state while attached, so the window's
     // thread sees Shift down as the key arrives.
     const DWORD ui = ::GetWindowThreadProcessId(target, nullptr), self = ::GetCurrentThreadId();
@@ -168,20 +193,20 @@ void User::Key(WORD vk, bool shift) {
 
 std::vector<std::string> User::Tabs(HWND tabs) {
     std::vector<std::string> captions;
-    const int count = static_cast<int>(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+    const int count = static_cast<int>(Ask(tabs, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
         char text[256] = {};
         TCITEMA item{};
         item.mask = TCIF_TEXT;
         item.pszText = text;
         item.cchTextMax = sizeof text;
-        ::SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        Ask(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         captions.push_back(text);
     }
     return captions;
 }
 
-int User::SelectedTab(HWND tabs) { return static_cast<int>(::SendMessageA(tabs, TCM_GETCURSEL, 0, 0)); }
+int User::SelectedTab(HWND tabs) { return static_cast<int>(Ask(tabs, TCM_GETCURSEL, 0, 0)); }
 
 void User::PickTab(HWND tabs, const std::string& caption) {
     const std::vector<std::string> captions = Tabs(tabs);
@@ -189,7 +214,7 @@ void User::PickTab(HWND tabs, const std::string& caption) {
     if (it == captions.end()) throw DriverError("no tab \"" + caption + "\"");
     const int index = static_cast<int>(it - captions.begin());
     RECT r{};
-    ::SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    Ask(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
     ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     if (!WaitFor([&] { return SelectedTab(tabs) == index; })) throw DriverError("tab \"" + caption + "\" not shown");
 }
@@ -204,7 +229,7 @@ std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
         return box != nullptr;
     };
     if (!WaitFor(look, timeoutMs)) throw DriverError("no message box appeared");
-    const std::string shown = Text(box) + ": " + Text(::GetDlgItem(box, 0xFFFF));
+    const std::string shown = Caption(box) + ": " + Text(::GetDlgItem(box, 0xFFFF));
     Click(Child(box, "Button", button));
     if (!WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }))
         throw DriverError("the message box stayed open");
@@ -224,6 +249,7 @@ UserScript::UserScript(std::function<void(User&)> script)
                   ::Sleep(50);
               }
           }
+          done_ = true;
       }) {}
 
 UserScript::~UserScript() { Finish(); }

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -78,8 +79,12 @@ public:
     UserScript& operator=(const UserScript&) = delete;
 
     std::string Finish();
+    // Whether the script has ended; a test thread that pumps its own messages
+    // pumps until then, since the script may still be asking its windows.
+    bool Done() const { return done_; }
 
 private:
+    std::atomic<bool> done_{false};
     std::thread thread_;
     std::string error_;
     bool finished_ = false;
