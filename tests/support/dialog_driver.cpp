@@ -230,8 +230,10 @@ std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
     };
     if (!WaitFor(look, timeoutMs)) throw DriverError("no message box appeared");
     const std::string shown = Caption(box) + ": " + Text(::GetDlgItem(box, 0xFFFF));
+    HWND owner = ::GetWindow(box, GW_OWNER);
     Click(Child(box, "Button", button));
-    if (!WaitFor([&] { return !::IsWindow(box) || !::IsWindowVisible(box); }))
+    // Gone, and its owner taking input again.
+    if (!WaitFor([&] { return !::IsWindow(box) && (!owner || ::IsWindowEnabled(owner)); }))
         throw DriverError("the message box stayed open");
     return shown;
 }
