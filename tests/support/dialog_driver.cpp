@@ -149,8 +149,16 @@ void User::Click(HWND wnd) {
 void User::ClickAt(HWND wnd, int x, int y) { PostClick(wnd, x, y); }
 
 void User::Type(HWND edit, const std::string& text) {
-    Click(edit);
-    if (!WaitFor([&] { return Focus(edit) == edit; })) throw DriverError("the field took no focus");
+    // A second click when the first one only brought the window back to the front.
+    for (int click = 0; click < 2 && Focus(edit) != edit; ++click) {
+        Click(edit);
+        WaitFor([&] { return Focus(edit) == edit; }, kWaitMs / 2);
+    }
+    if (Focus(edit) != edit) {
+        HWND focus = Focus(edit);
+        throw DriverError("the field took no focus (it is on " + (focus ? ClassOf(focus) + " \"" + Text(focus) + "\"" : "nothing") +
+                          ", the window is " + (::GetForegroundWindow() ? Caption(::GetForegroundWindow()) : "none") + ")");
+    }
     ::PostMessageA(edit, EM_SETSEL, 0, -1);
     ::PostMessageA(edit, WM_CHAR, VK_BACK, 0);
     for (char c : text) ::PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
