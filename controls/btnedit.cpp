@@ -1,17 +1,14 @@
 #include "controls/btnedit.h"
 
 TCustomSBBtnEdit::TCustomSBBtnEdit(vcl::Component* owner) : vcl::Edit(owner) {
-    button_ = new TSBSpeedButton(nullptr);
+    button_ = new TSBSpeedButton(this);
     button_->SetBounds(0, 0, Height(), Height());
     button_->OnClick = [this](vcl::Control*) { ButtonClick(); };
     button_->SetFlat(true);
     btn_ = CreateButtonProperties();
 }
 
-TCustomSBBtnEdit::~TCustomSBBtnEdit() {
-    delete btn_;
-    delete button_;
-}
+TCustomSBBtnEdit::~TCustomSBBtnEdit() { delete btn_; }
 
 TCustomSBButtonProperties* TCustomSBBtnEdit::CreateButtonProperties() { return new TCustomSBButtonProperties(button_); }
 

@@ -1,6 +1,6 @@
 #include "controls/caption.h"
 
-TSBCaption::TSBCaption(vcl::Control* edit) : edit_(edit), label_(new vcl::Label(nullptr)) {
+TSBCaption::TSBCaption(vcl::Control* edit) : edit_(edit), label_(new vcl::Label(edit)) {
     label_->SetCaption("Caption");
     label_->SetFocusControl(edit);
 }
@@ -8,7 +8,6 @@ TSBCaption::TSBCaption(vcl::Control* edit) : edit_(edit), label_(new vcl::Label(
 TSBCaption::~TSBCaption() {
     if (watcher_) watcher_->SetActive(false);
     watcher_.reset();
-    label_.reset();
 }
 
 void TSBCaption::SetCaption(const std::string& text) {
@@ -82,6 +81,8 @@ void TSBCaption::PlaceLabelBeforeField() {
 
 void TSBCaption::Attach() {
     Reposition();
+    // The label's window is made now, not after the field's, so it can go before it.
+    if (label_->Parent() && label_->Parent()->HandleAllocated()) label_->Handle();
     PlaceLabelBeforeField();
     watcher_ = std::make_unique<TSBMsgThief>(edit_, false, std::vector<UINT>{WM_MOVE, WM_DESTROY});
     watcher_->OnMessage = [this](TSBMsgThief*, TSBMessage& msg) {

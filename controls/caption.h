@@ -33,7 +33,7 @@ public:
     void SetColorEnabled(vcl::Color color);
 
     vcl::Control* Edit() const { return edit_; }
-    vcl::Label* Label() const { return label_.get(); }
+    vcl::Label* Label() const { return label_; }
     TSBMsgThief* Watcher() const { return watcher_.get(); }
 
     void UpdateParent();
@@ -55,5 +55,5 @@ private:
     vcl::Color color_enabled_ = vcl::clWindowText;
     std::unique_ptr<TSBMsgThief> watcher_;
     vcl::Control* edit_;
-    std::unique_ptr<vcl::Label> label_;
+    vcl::Label* label_;  // owned by the field
 };

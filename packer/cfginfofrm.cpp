@@ -3,16 +3,26 @@
 #include <utility>
 
 #include "platform/path.h"
+#ifdef _WIN32
+#include "packer/cfginfoform.h"
+#endif
 
 namespace packer {
 
 namespace {
 
+#ifdef _WIN32
+bool SystemDialog(const std::string& iniFile, const std::string& archiveName, std::string& artist,
+                  std::string& album) {
+    return RunConfigInfoForm(iniFile, archiveName, artist, album);
+}
+#else
 // Where no dialog can be shown, the archive's name is the only source of artist
 // and album: what the dialog would pre-fill, confirmed as it stands.
-bool NameOnlyDialog(const std::string&, const std::string& archiveName, std::string& artist, std::string& album) {
+bool SystemDialog(const std::string&, const std::string& archiveName, std::string& artist, std::string& album) {
     return ArtistAndAlbumFromName(archiveName, artist, album);
 }
+#endif
 
 AlbumInfoDialog& Current() {
     static AlbumInfoDialog dialog;
@@ -34,8 +44,17 @@ bool ArtistAndAlbumFromName(const std::string& ArchiveName, std::string& Artist,
 
 bool ShowAlbumInfoDialog(const std::string& IniFile, const std::string& ArchiveName, std::string& Artist,
                          std::string& Album) {
-    return Current() ? Current()(IniFile, ArchiveName, Artist, Album)
-                     : NameOnlyDialog(IniFile, ArchiveName, Artist, Album);
+    return Current() ? Current()(IniFile, ArchiveName, Artist, Album) : SystemDialog(IniFile, ArchiveName, Artist, Album);
+}
+
+bool AskAlbumInfo(const std::string& IniFile, const std::string& ArchiveName, std::string& Artist,
+                  std::string& Album) {
+    return ShowAlbumInfoDialog(IniFile, ArchiveName, Artist, Album);
+}
+
+void ConfigureWrapper(const std::string& IniFile) {
+    std::string artist, album;
+    ShowAlbumInfoDialog(IniFile, "", artist, album);
 }
 
 AlbumInfoDialog SetAlbumInfoDialog(AlbumInfoDialog dialog) { return std::exchange(Current(), std::move(dialog)); }

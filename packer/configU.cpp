@@ -26,9 +26,18 @@ void ReadWrapperConfig(const std::string& iniFile, std::string& wrapperName, std
         wrapperID = 9839;
         return;
     }
+    ReadDialogWrapperConfig(iniFile, wrapperName, wrapperID);
+}
+
+void ReadDialogWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID) {
     wrapperName = platform::ReadProfileString(iniFile, kConfigSection, kWrapperKey, "You");
     const std::int32_t tick = platform::TickCount();
     wrapperID = platform::ReadProfileInt(iniFile, kConfigSection, kWrapperIDKey, tick);
+}
+
+void WriteWrapperConfig(const std::string& iniFile, const std::string& wrapperName, std::int32_t wrapperID) {
+    platform::WriteProfileString(iniFile, kConfigSection, kWrapperKey, wrapperName);
+    platform::WriteProfileString(iniFile, kConfigSection, kWrapperIDKey, std::to_string(wrapperID));
 }
 
 }  // namespace packer

@@ -23,4 +23,12 @@ std::string IniFileNameFor(const std::string& executable);
 // and key "WrapperID" (default the tick count taken just before reading it).
 void ReadWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID);
 
+// The wrapper identity as the dialog shows it: "You" and the tick count where the
+// file or its keys are missing.
+void ReadDialogWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID);
+
+// Creates the file and the section when missing; throws platform::FileError with
+// "Unable to write to <file>" when the file cannot be written.
+void WriteWrapperConfig(const std::string& iniFile, const std::string& wrapperName, std::int32_t wrapperID);
+
 }  // namespace packer

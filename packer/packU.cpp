@@ -244,7 +244,7 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
     const platform::TextConverter names;
     std::string artist, album;
     if (!platform::PathExists(packedFile)) {
-        if (!packer::ShowAlbumInfoDialog(packer::IniFileName, platform::FileNameToHost(packedFile), artist, album))
+        if (!packer::AskAlbumInfo(packer::IniFileName, platform::FileNameToHost(packedFile), artist, album))
             return E_EABORTED;
         artist = ArchiveText(names, artist, "artist");
         album = ArchiveText(names, album, "album title");
@@ -438,8 +438,7 @@ int WCX_CALL DeleteFilesW(WcxChar* PackedFile, WcxChar* DeleteList) {
 
 void WCX_CALL ConfigurePacker(void* /*Parent*/, void* /*DllInstance*/) {
     packer::Guarded(0, [] {
-        std::string artist, album;
-        packer::ShowAlbumInfoDialog(packer::IniFileName, "", artist, album);
+        packer::ConfigureWrapper(packer::IniFileName);
         return 0;
     });
 }

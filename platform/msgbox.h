@@ -17,6 +17,7 @@ struct MessageBoxRequest {
     std::string caption;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
+    int default_button = 0;  // the button Enter presses, counted from 0
 };
 
 using MessageBoxSink = std::function<MsgResult(const MessageBoxRequest&)>;

@@ -173,3 +173,39 @@ void SpeedButton::PaintFace(HDC dc) {
 }
 
 }  // namespace vcl
+
+namespace vcl {
+
+BitBtn::BitBtn(Component* owner) : Button(owner) {}
+
+BitBtn::~BitBtn() {
+    if (images_) ::ImageList_Destroy(images_);
+}
+
+void BitBtn::SetGlyph(HBITMAP bitmap) {
+    if (images_) ::ImageList_Destroy(images_);
+    images_ = nullptr;
+    BITMAP bm{};
+    if (bitmap && ::GetObjectA(bitmap, sizeof bm, &bm)) {
+        HDC mem = ::CreateCompatibleDC(nullptr);
+        HGDIOBJ old = ::SelectObject(mem, bitmap);
+        COLORREF transparent = ::GetPixel(mem, 0, bm.bmHeight - 1);
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
+        images_ = ::ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
+        ::ImageList_AddMasked(images_, bitmap, transparent);
+    }
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void BitBtn::CreateWnd() {
+    Button::CreateWnd();
+    if (!images_) return;
+    BUTTON_IMAGELIST list{};
+    list.himl = images_;
+    list.margin = {4, 0, 0, 0};
+    list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    ::SendMessageA(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
+}
+
+}  // namespace vcl

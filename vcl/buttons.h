@@ -3,7 +3,11 @@
 // optional caption, flat or raised look. It never takes the focus.
 #pragma once
 
-#include "vcl/control.h"
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "vcl/stdctrls.h"
 
 namespace vcl {
 
@@ -50,6 +54,21 @@ private:
     bool flat_ = false, pressed_ = false, tracking_ = false, hot_ = false;
     ButtonLayout layout_ = ButtonLayout::GlyphLeft;
     int margin_ = -1, spacing_ = 4;
+};
+
+// A push button with a glyph left of its caption (the glyph's bottom-left pixel
+// colour is transparent).
+class BitBtn : public Button {
+public:
+    explicit BitBtn(Component* owner);
+    ~BitBtn() override;
+    void SetGlyph(HBITMAP bitmap);  // takes a copy
+
+protected:
+    void CreateWnd() override;
+
+private:
+    HIMAGELIST images_ = nullptr;
 };
 
 // Loads a bitmap resource of the module that holds this code.

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/msgbox.h"
+#include "vcl/theme.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -58,43 +59,135 @@ const char* OwnWindowClass() {
 
 // ---- Font
 
-Font::Font() { ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof log_, &log_); }
+int ScreenDpi() {
+    HDC dc = ::GetDC(nullptr);
+    int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
+    ::ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+namespace {
+
+int CALLBACK FoundFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool FaceInstalled(const std::string& face) {
+    static std::map<std::string, bool> known;
+    auto it = known.find(face);
+    if (it != known.end()) return it->second;
+    LOGFONTA query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynA(query.lfFaceName, face.c_str(), LF_FACESIZE);
+    bool found = false;
+    HDC dc = ::GetDC(nullptr);
+    ::EnumFontFamiliesExA(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+    ::ReleaseDC(nullptr, dc);
+    return known[face] = found;
+}
+
+}  // namespace
+
+Font::Font() = default;
 
 Font::~Font() {
     if (handle_) ::DeleteObject(handle_);
 }
 
-void Font::SetUnderline(bool on) {
-    if (Underline() == on) return;
-    log_.lfUnderline = on ? TRUE : FALSE;
+void Font::Changed() {
     if (handle_) ::DeleteObject(handle_);
     handle_ = nullptr;
+    if (OnChange) OnChange();
+}
+
+void Font::SetName(const std::string& name) {
+    if (name == name_) return;
+    name_ = name;
+    Changed();
+}
+
+void Font::SetHeight(int pixels) {
+    if (pixels == height_) return;
+    height_ = pixels;
+    Changed();
+}
+
+void Font::SetSize(int points) { SetHeight(-::MulDiv(points, 96, 72)); }
+
+void Font::SetStyle(unsigned style) {
+    if (style == style_) return;
+    style_ = style;
+    Changed();
+}
+
+void Font::AssignShape(const Font& other) {
+    if (other.name_ == name_ && other.height_ == height_ && other.style_ == style_) return;
+    name_ = other.name_;
+    height_ = other.height_;
+    style_ = other.style_;
+    Changed();
+}
+
+std::string Font::InstalledName() const {
+    if (FaceInstalled(name_)) return name_;
+    // Faces of the same widths first, so that texts fit where they were designed.
+    static const std::map<std::string, std::vector<const char*>> kStandIns = {
+        {"Arial", {"Liberation Sans", "Arimo", "Helvetica"}},
+        {"MS Sans Serif", {"Microsoft Sans Serif", "Tahoma"}},
+    };
+    auto it = kStandIns.find(name_);
+    if (it != kStandIns.end())
+        for (const char* stand_in : it->second)
+            if (FaceInstalled(stand_in)) return stand_in;
+    for (const char* stand_in : {"Tahoma", "Liberation Sans", "DejaVu Sans"})
+        if (FaceInstalled(stand_in)) return stand_in;
+    return name_;
 }
 
 HFONT Font::Handle() {
-    if (!handle_) handle_ = ::CreateFontIndirectA(&log_);
+    if (!handle_) {
+        LOGFONTA log{};
+        log.lfHeight = height_;
+        log.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
+        log.lfItalic = (style_ & fsItalic) ? TRUE : FALSE;
+        log.lfUnderline = (style_ & fsUnderline) ? TRUE : FALSE;
+        log.lfCharSet = DEFAULT_CHARSET;
+        log.lfQuality = DEFAULT_QUALITY;
+        lstrcpynA(log.lfFaceName, InstalledName().c_str(), LF_FACESIZE);
+        handle_ = ::CreateFontIndirectA(&log);
+    }
     return handle_;
 }
 
 // ---- Control
 
-Control::Control(Component* owner) : Component(owner) {}
+namespace {
+
+// Ids of child windows: unique in the process, clear of the dialog manager's
+// IDOK .. IDCONTINUE and of 0xFFFF (a static's "no id").
+int NextControlId() {
+    static int next = 100;
+    int id = next;
+    next = next >= 0xEFFF ? 100 : next + 1;
+    return id;
+}
+
+}  // namespace
+
+Control::Control(Component* owner) : Component(owner), id_(NextControlId()) {
+    font_.OnChange = [this] {
+        if (!taking_parent_font_) parent_font_ = false;
+        FontChanged();
+    };
+}
 
 Control::~Control() {
     // The window goes first, while every child still exists: handlers of its
-    // WM_DESTROY may still read the children.
+    // WM_DESTROY may still read the children. Children are only let go: their
+    // owners free them.
     if (wnd_) ::DestroyWindow(wnd_);
-    // Owned children go with their parent; an ownerless one (a caption's label, an
-    // edit's button) belongs to the object that made it, and is only let go.
-    while (!controls_.empty()) {
-        Control* child = controls_.back();
-        if (child->Owner()) {
-            delete child;
-        } else {
-            controls_.pop_back();
-            child->parent_ = nullptr;
-        }
-    }
+    for (Control* child : controls_) child->parent_ = nullptr;
     if (parent_) parent_->controls_.erase(std::find(parent_->controls_.begin(), parent_->controls_.end(), this));
 }
 
@@ -113,8 +206,10 @@ HWND Control::Handle() {
 }
 
 void Control::CreateHandle() {
-    CreateWnd();
+    ThemeScope themed;
+    if (!wnd_) CreateWnd();  // a maker may have made it early
     for (Control* child : controls_) child->CreateHandle();
+    AlignControls();
 }
 
 void Control::CreateParams(vcl::CreateParams& params) { params.class_name = OwnWindowClass(); }
@@ -129,8 +224,9 @@ void Control::CreateWnd() {
     if (visible_) style |= WS_VISIBLE;
     if (!enabled_) style |= WS_DISABLED;
     if (tab_stop_) style |= WS_TABSTOP;
+    HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)) : nullptr;
     HWND wnd = ::CreateWindowExA(params.ex_style, params.class_name.c_str(), text_.c_str(), style, left_, top_, width_,
-                                 height_, parent, nullptr, ThisModule(), nullptr);
+                                 height_, parent ? parent : params.owner, id, ThisModule(), nullptr);
     if (!wnd) throw Error("Error creating window of '" + Name() + "'");
     ::SetPropA(wnd, kControlProp, this);
     wnd_ = wnd;
@@ -190,6 +286,11 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
                 return 0;
             }
             break;
+        case WM_NOTIFY: {
+            auto* header = reinterpret_cast<NMHDR*>(lparam);
+            if (Control* child = FromHandle(header->hwndFrom)) return child->Notify(header);
+            break;
+        }
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN:
@@ -206,6 +307,9 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_SETFOCUS: {
             LRESULT r = DefaultHandler(msg, wparam, lparam);
             DoEnter();
+            Control* top = this;
+            while (top->parent_) top = top->parent_;
+            top->FocusMoved(this);
             return r;
         }
         case WM_KILLFOCUS: {
@@ -223,6 +327,7 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
             LRESULT r = DefaultHandler(msg, wparam, lparam);
             ReadBounds();
             Resize();
+            AlignControls();
             return r;
         }
         default:
@@ -247,6 +352,8 @@ void Control::SetParent(Control* parent) {
     parent_ = parent;
     if (parent_) {
         parent_->controls_.push_back(this);
+        if (parent_font_) TakeParentFont();
+        if (align_ != Align::None) parent_->AlignControls();
         if (wnd_) ::SetParent(wnd_, parent_->Handle());
         else if (parent_->HandleAllocated()) CreateHandle();
     } else if (wnd_) {
@@ -311,6 +418,57 @@ void Control::SetTabStop(bool on) {
 void Control::FontChanged() {
     if (wnd_) ::SendMessageA(wnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
     Invalidate();
+    for (Control* child : controls_)
+        if (child->parent_font_) child->TakeParentFont();
+}
+
+void Control::TakeParentFont() {
+    taking_parent_font_ = true;
+    font_.AssignShape(parent_->font_);
+    taking_parent_font_ = false;
+}
+
+void Control::SetParentFont(bool on) {
+    parent_font_ = on;
+    if (on && parent_) TakeParentFont();
+}
+
+Control* Control::FindById(int id) {
+    if (id_ == id) return this;
+    for (Control* child : controls_)
+        if (Control* found = child->FindById(id)) return found;
+    return nullptr;
+}
+
+void Control::SetAlign(Align align) {
+    if (align == align_) return;
+    align_ = align;
+    if (parent_) parent_->AlignControls();
+}
+
+void Control::AlignControls() {
+    RECT r{0, 0, ClientWidth(), ClientHeight()};
+    for (Align pass : {Align::Top, Align::Bottom, Align::Left, Align::Right, Align::Client})
+        for (Control* c : controls_) {
+            if (c->align_ != pass || !c->visible_) continue;
+            switch (pass) {
+                case Align::Top: c->SetBounds(r.left, r.top, r.right - r.left, c->height_), r.top += c->height_; break;
+                case Align::Bottom:
+                    r.bottom -= c->height_, c->SetBounds(r.left, r.bottom, r.right - r.left, c->height_);
+                    break;
+                case Align::Left: c->SetBounds(r.left, r.top, c->width_, r.bottom - r.top), r.left += c->width_; break;
+                case Align::Right:
+                    r.right -= c->width_, c->SetBounds(r.right, r.top, c->width_, r.bottom - r.top);
+                    break;
+                default: c->SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top); break;
+            }
+        }
+}
+
+void Control::ScaleBy(int multiplier, int divisor) {
+    auto scale = [=](int v) { return ::MulDiv(v, multiplier, divisor); };
+    SetBounds(scale(left_), scale(top_), scale(width_), scale(height_));
+    if (!parent_font_) font_.SetHeight(scale(font_.Height()));
 }
 
 bool Control::Focused() const { return wnd_ && ::GetFocus() == wnd_; }
@@ -377,7 +535,22 @@ Label::Label(Component* owner) : Control(owner) {}
 
 void Label::CreateParams(vcl::CreateParams& params) {
     params.class_name = "STATIC";
-    params.style = SS_LEFT | SS_NOTIFY;
+    // One line, as it was measured: a wrapping static may break the last word
+    // of a text that fits to the pixel.
+    params.style = SS_NOTIFY | (alignment_ == Alignment::Center ? SS_CENTER
+                                : alignment_ == Alignment::Right ? SS_RIGHT
+                                                                 : SS_LEFTNOWORDWRAP);
+}
+
+void Label::SetAlignment(Alignment alignment) {
+    if (alignment == alignment_) return;
+    alignment_ = alignment;
+    RecreateWnd();
+}
+
+void Label::FontChanged() {
+    Control::FontChanged();
+    AdjustSize();
 }
 
 void Label::SetAutoSize(bool on) {

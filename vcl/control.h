@@ -26,21 +26,47 @@ constexpr int crDefault = 0;
 void RegisterCursor(int id, HCURSOR cursor);  // the first registration of an id wins
 HCURSOR CursorOf(int id);
 
+enum FontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
+
+// The screen's pixels per inch; descriptions are written for 96.
+int ScreenDpi();
+
+// A font as an object: face, height, style and colour. Heights are pixels (negative:
+// the character height without internal leading), as a description at 96 dpi
+// states them. A face that is not installed is replaced by a similar one.
 class Font {
 public:
-    Font();
+    Font();  // MS Sans Serif 8 pt, height -11
     ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    const std::string& Name() const { return name_; }
+    void SetName(const std::string& name);
+    int Height() const { return height_; }
+    void SetHeight(int pixels);
+    void SetSize(int points);  // at 96 dpi
+    unsigned Style() const { return style_; }
+    void SetStyle(unsigned style);
+    bool Underline() const { return (style_ & fsUnderline) != 0; }
+    void SetUnderline(bool on) { SetStyle(on ? style_ | fsUnderline : style_ & ~fsUnderline); }
     Color color() const { return color_; }
     void SetColor(Color color) { color_ = color; }
-    bool Underline() const { return log_.lfUnderline != 0; }
-    void SetUnderline(bool on);
+    // Face, height and style of another font; the colour stays.
+    void AssignShape(const Font& other);
     HFONT Handle();  // valid until the next change
+    // The face used for drawing: Name(), or its stand-in when it is not installed.
+    std::string InstalledName() const;
+
+    // Told when face, height or style change.
+    std::function<void()> OnChange;
 
 private:
-    LOGFONTA log_{};
+    void Changed();
+
+    std::string name_ = "MS Sans Serif";
+    int height_ = -11;
+    unsigned style_ = 0;
     Color color_ = clWindowText;
     HFONT handle_ = nullptr;
 };
@@ -49,7 +75,12 @@ struct CreateParams {
     std::string class_name;
     DWORD style = 0;
     DWORD ex_style = 0;
+    HWND owner = nullptr;  // a top-level window's owner
 };
+
+// Where a control sits in its parent when the parent lays its children out.
+enum class Align { None, Top, Bottom, Left, Right, Client };
+enum class Alignment { Left, Center, Right };
 
 class Control : public Component {
 public:
@@ -87,7 +118,22 @@ public:
     int Cursor() const { return cursor_; }
     void SetCursor(int id) { cursor_ = id; }
     Font& GetFont() { return font_; }
-    void FontChanged();
+    // Whether the control draws with its parent's font; setting a face, height or
+    // style of its own ends that.
+    bool ParentFont() const { return parent_font_; }
+    void SetParentFont(bool on);
+    // The control's own id among its parent's children (WM_COMMAND, GetDlgItem).
+    int Id() const { return id_; }
+    // This control or one inside it with the id; null when there is none.
+    Control* FindById(int id);
+
+    Align GetAlign() const { return align_; }
+    void SetAlign(Align align);
+    // Places the aligned children: top and bottom first, then left and right, the
+    // rest of the client area to the client-aligned one.
+    void AlignControls();
+    // Grows or shrinks bounds and own font by multiplier / divisor.
+    virtual void ScaleBy(int multiplier, int divisor);
 
     bool Focused() const;
     bool CanFocus() const;
@@ -109,6 +155,10 @@ protected:
     virtual void DoExit() {}   // after the window lost the focus
     virtual void Click();
     virtual void Command(WORD) {}           // a notification the parent passed back
+    virtual LRESULT Notify(NMHDR*) { return 0; }  // WM_NOTIFY the parent passed back
+    virtual void FontChanged();             // after the font's face, height or style changed
+    // The top-level control hears of every change of the focus among its controls.
+    virtual void FocusMoved(Control*) {}
     virtual HBRUSH CtlColor(HDC) { return nullptr; }
 
 private:
@@ -117,6 +167,7 @@ private:
     void HandleGone();
     void ReadBounds();
     HWND ParentHandle();
+    void TakeParentFont();
 
     HWND wnd_ = nullptr;
     WNDPROC default_proc_ = nullptr;
@@ -126,6 +177,9 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool enabled_ = true, visible_ = true, tab_stop_ = false;
     int cursor_ = crDefault;
+    int id_;
+    Align align_ = Align::None;
+    bool parent_font_ = true, taking_parent_font_ = false;
     std::string text_;
     Font font_;
 };
@@ -161,16 +215,20 @@ public:
     void SetCaption(const std::string& text);
     Control* FocusControl() const { return focus_control_; }
     void SetFocusControl(Control* control) { focus_control_ = control; }
+    Alignment GetAlignment() const { return alignment_; }
+    void SetAlignment(Alignment alignment);
     void AdjustSize();
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
     void Command(WORD code) override;
+    void FontChanged() override;
     HBRUSH CtlColor(HDC dc) override;
     void Notification(Component* component, Operation operation) override;
 
 private:
     bool auto_size_ = true;
+    Alignment alignment_ = Alignment::Left;
     Control* focus_control_ = nullptr;
 };
 

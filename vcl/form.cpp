@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "vcl/stdctrls.h"
+#include "vcl/theme.h"
+
 namespace vcl {
 
 namespace {
@@ -30,17 +33,101 @@ Form::~Form() {
     if (OnDestroy) OnDestroy(this);
 }
 
+void Form::WindowStyle(DWORD& style, DWORD& ex_style) const {
+    ex_style = WS_EX_CONTROLPARENT;
+    if (ParentWindow()) {
+        style = WS_CHILD | WS_CLIPCHILDREN;
+        return;
+    }
+    style = WS_POPUP | WS_CLIPCHILDREN;
+    const bool system_menu = (border_icons_ & biSystemMenu) != 0;
+    switch (border_style_) {
+        case BorderStyle::Sizeable: style |= WS_CAPTION | WS_THICKFRAME; break;
+        case BorderStyle::Single: style |= WS_CAPTION | WS_BORDER; break;
+        case BorderStyle::Dialog: style |= WS_CAPTION, ex_style |= WS_EX_DLGMODALFRAME; break;
+        case BorderStyle::None: return;
+    }
+    if (system_menu) style |= WS_SYSMENU;
+    // A dialog frame carries the system menu only.
+    if (system_menu && border_style_ != BorderStyle::Dialog) {
+        if (border_icons_ & biMinimize) style |= WS_MINIMIZEBOX;
+        if (border_icons_ & biMaximize) style |= WS_MAXIMIZEBOX;
+    }
+}
+
 void Form::CreateParams(vcl::CreateParams& params) {
     Control::CreateParams(params);
-    if (ParentWindow()) {
-        params.style = WS_CHILD | WS_CLIPCHILDREN;
-        params.ex_style = WS_EX_CONTROLPARENT;
-    } else {
-        params.style = WS_POPUP | WS_CLIPCHILDREN;
-        params.ex_style = WS_EX_CONTROLPARENT;
-        if (border_style_ == BorderStyle::Sizeable) params.style |= WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
-        if (border_style_ == BorderStyle::Dialog) params.style |= WS_CAPTION | WS_SYSMENU, params.ex_style |= WS_EX_DLGMODALFRAME;
+    WindowStyle(params.style, params.ex_style);
+    params.owner = owner_;
+}
+
+void Form::CreateWnd() {
+    Control::CreateWnd();
+    if (icon_) {
+        ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
+}
+
+void Form::SetClientSize(int width, int height) {
+    client_width_ = width;
+    client_height_ = height;
+    DWORD style = 0, ex_style = 0;
+    WindowStyle(style, ex_style);
+    RECT r{0, 0, width, height};
+    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
+    SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
+}
+
+void Form::SetIcon(HICON icon) {
+    icon_ = icon;
+    if (HandleAllocated()) {
+        ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
+}
+
+void Form::SetActiveControl(Control* control) {
+    active_control_ = control;
+    if (control && HandleAllocated() && ::GetActiveWindow() == Handle() && control->CanFocus()) control->SetFocus();
+}
+
+void Form::FocusMoved(Control* focused) {
+    active_control_ = focused;
+    ForEachControl(this, [focused](Control* c) {
+        if (auto* button = dynamic_cast<Button*>(c)) button->UpdateActive(focused);
+    });
+}
+
+void Form::Notification(Component* component, Operation operation) {
+    Control::Notification(component, operation);
+    if (operation == Operation::Remove && component == active_control_) active_control_ = nullptr;
+}
+
+void Form::ScaleBy(int multiplier, int divisor) {
+    auto scale = [=](int v) { return ::MulDiv(v, multiplier, divisor); };
+    GetFont().SetHeight(scale(GetFont().Height()));
+    if (client_width_ > 0) SetClientSize(scale(client_width_), scale(client_height_));
+    else SetBounds(Left(), Top(), scale(Width()), scale(Height()));
+    // The form's own controls; parts that controls make for themselves are placed
+    // by their makers.
+    for (Component* component : Components())
+        if (auto* control = dynamic_cast<Control*>(component)) control->ScaleBy(multiplier, divisor);
+}
+
+Button* Form::FindButton(bool cancel) {
+    Button* found = nullptr;
+    ForEachControl(this, [&](Control* c) {
+        auto* button = dynamic_cast<Button*>(c);
+        if (!found && button && (cancel ? button->Cancel() : button->Active()) && button->CanFocus()) found = button;
+    });
+    return found;
+}
+
+void Form::PlaceOnScreen() {
+    if (position_ != Position::ScreenCenter || ParentWindow()) return;
+    const int screen_width = ::GetSystemMetrics(SM_CXSCREEN), screen_height = ::GetSystemMetrics(SM_CYSCREEN);
+    SetBounds((screen_width - Width()) / 2, (screen_height - Height()) / 2, Width(), Height());
 }
 
 LRESULT Form::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -58,10 +145,28 @@ LRESULT Form::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         delete this;
         return 0;
     }
+    // The dialog manager asks for the button Enter presses (the focused one, else
+    // the default one), and sends Escape (and Enter without such a button) as
+    // IDCANCEL / IDOK with no window.
+    if (msg == DM_GETDEFID) {
+        Button* button = FindButton(false);
+        return button ? MAKELRESULT(button->Id(), DC_HASDEFID) : 0;
+    }
+    if (msg == WM_COMMAND && lparam == 0 && (LOWORD(wparam) == IDCANCEL || LOWORD(wparam) == IDOK)) {
+        if (Button* button = FindButton(LOWORD(wparam) == IDCANCEL)) button->Click();
+        return 0;
+    }
+    if (msg == WM_ACTIVATE && LOWORD(wparam) != WA_INACTIVE && !::IsIconic(Handle())) {
+        Control* target = active_control_ && active_control_->CanFocus() ? active_control_ : nullptr;
+        HWND first = target ? target->Handle() : ::GetNextDlgTabItem(Handle(), nullptr, FALSE);
+        if (first) ::SetFocus(first);
+        return 0;
+    }
     return Control::WndProc(msg, wparam, lparam);
 }
 
 void Form::Show() {
+    if (!Visible()) PlaceOnScreen();
     SetVisible(true);
     ::ShowWindow(Handle(), SW_SHOW);
 }
@@ -85,6 +190,13 @@ void Form::Close() {
 }
 
 int Form::ShowModal() {
+    ThemeScope themed;
+    // Owned by the window that was active, so it never hides behind that one.
+    HWND active = ::GetActiveWindow();
+    if (!ParentWindow() && active != owner_ && (!HandleAllocated() || active != Handle())) {
+        owner_ = active;
+        if (HandleAllocated()) ::SetWindowLongPtrA(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
+    }
     HWND wnd = Handle();
     std::vector<HWND> disabled{wnd};
     ::EnumThreadWindows(::GetCurrentThreadId(), DisableOther, reinterpret_cast<LPARAM>(&disabled));
@@ -114,8 +226,10 @@ int Form::ShowModal() {
         }
     }
     modal_ = false;
+    // The others come back before this one hides, so the system activates the owner.
     for (size_t i = 1; i < disabled.size(); ++i) ::EnableWindow(disabled[i], TRUE);
     SetVisible(false);
+    if (owner_ && ::IsWindow(owner_)) ::SetActiveWindow(owner_);
     return modal_result_;
 }
 
@@ -199,6 +313,8 @@ void FormLoader::Finish() {
     for (auto& fixup : fixups_) fixup();
     for (Component* c : read_) c->Loaded();
     form_.Loaded();
+    const int dpi = ScreenDpi();
+    if (form_.Scaled() && dpi != 96) form_.ScaleBy(dpi, 96);
     form_.DoCreate();
 }
 

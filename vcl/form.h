@@ -12,7 +12,13 @@ namespace vcl {
 
 enum ModalResult { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
 enum class CloseAction { None, Hide, Free };
-enum class BorderStyle { Sizeable, Dialog, None };
+// The frame: resizable, a dialog frame, a fixed single line, or none at all.
+enum class BorderStyle { Sizeable, Dialog, Single, None };
+enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
+// Where the form opens: at its designed bounds, or centred on the screen.
+enum class Position { Designed, ScreenCenter };
+
+class Button;
 
 class Form : public Control {
 public:
@@ -24,7 +30,22 @@ public:
     int GetModalResult() const { return modal_result_; }
     void SetModalResult(int result) { modal_result_ = result; }
     void Show();
+    BorderStyle GetBorderStyle() const { return border_style_; }
     void SetBorderStyle(BorderStyle style) { border_style_ = style; }
+    unsigned BorderIcons() const { return border_icons_; }
+    void SetBorderIcons(unsigned icons) { border_icons_ = icons; }
+    void SetPosition(Position position) { position_ = position; }
+    // Sizes the window so that its client area is width x height.
+    void SetClientSize(int width, int height);
+    void SetIcon(HICON icon);  // not owned
+    // The control that gets the focus whenever the form is activated; the last one
+    // focused once the user moved on.
+    Control* ActiveControl() const { return active_control_; }
+    void SetActiveControl(Control* control);
+    // Whether the loader scales the form to the screen's dpi (it is described at 96).
+    bool Scaled() const { return scaled_; }
+    void SetScaled(bool on) { scaled_ = on; }
+    void ScaleBy(int multiplier, int divisor) override;
     void Close();
     // Destroys the form once the messages already queued for it are handled.
     void Release();
@@ -40,12 +61,26 @@ public:
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
+    void CreateWnd() override;
     LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
+    void FocusMoved(Control* focused) override;
+    void Notification(Component* component, Operation operation) override;
 
 private:
+    void WindowStyle(DWORD& style, DWORD& ex_style) const;
+    void PlaceOnScreen();
+    // The enabled, visible button that Enter (or Escape) presses.
+    Button* FindButton(bool cancel);
+
     BorderStyle border_style_ = BorderStyle::Sizeable;
+    unsigned border_icons_ = biSystemMenu | biMinimize | biMaximize;
+    Position position_ = Position::Designed;
+    int client_width_ = 0, client_height_ = 0;  // 0: the bounds say the window's size
+    HICON icon_ = nullptr;
+    HWND owner_ = nullptr;
+    Control* active_control_ = nullptr;
     int modal_result_ = mrNone;
-    bool modal_ = false;
+    bool modal_ = false, scaled_ = true;
 };
 
 // A window timer; OnTimer runs from whichever message loop is pumping.

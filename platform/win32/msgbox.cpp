@@ -18,6 +18,11 @@ MsgResult SystemMessageBox(const MessageBoxRequest& request) {
         case MsgButtons::YesNo: type |= MB_YESNO; break;
         case MsgButtons::OkCancel: type |= MB_OKCANCEL; break;
     }
+    switch (request.default_button) {
+        case 0: break;
+        case 1: type |= MB_DEFBUTTON2; break;
+        default: type |= MB_DEFBUTTON3; break;
+    }
     switch (::MessageBoxA(static_cast<HWND>(request.owner), request.text.c_str(), request.caption.c_str(), type)) {
         case IDYES: return MsgResult::Yes;
         case IDNO: return MsgResult::No;

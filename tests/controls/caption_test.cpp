@@ -81,6 +81,8 @@ TYPED_TEST(CaptionTest, AFieldAt8By56With13PixelLabelPutsItAt41) {
     caption->SetCaptionWidth(50);
     RECT l = this->Label();
     caption->Label()->SetBounds(l.left, l.top, 50, 13);
+    // Moved there, so that the label follows whatever height the font gave it first.
+    ::SetWindowPos(this->field->Handle(), nullptr, 0, 0, 200, 21, SWP_NOZORDER);
     ::SetWindowPos(this->field->Handle(), nullptr, 8, 56, 200, 21, SWP_NOZORDER);
     EXPECT_EQ(this->Label().left, 8);
     EXPECT_EQ(this->Label().top, 41);

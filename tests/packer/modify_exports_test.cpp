@@ -8,10 +8,14 @@
 
 #include "engine/reader.h"
 #include "packer/wcxhead.h"
+#include "platform/profile.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/progress.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/plugin.h"
+#ifdef _WIN32
+#include "tests/support/dialog_driver.h"
+#endif
 
 #ifdef _WIN32
 #include <windows.h>
@@ -70,6 +74,31 @@ protected:
         EXPECT_EQ(fs::last_write_time(archive), time) << what;
     }
 
+    // Packing into a new archive opens the album-information dialog on Windows: the
+    // user confirms it as it opens (artist and album from the name), or cancels it.
+    // Without windows the name alone gives artist and album.
+    int PackNew(const std::string& archive, const std::vector<std::string>& entries, int key = kConfirm,
+                int flags = 0) {
+#ifdef _WIN32
+        fixtures::UserScript user([key](fixtures::User& u) {
+            u.WaitWindow("Songcrate");
+            u.Key(static_cast<WORD>(key));
+            u.WaitGone("Songcrate");
+        });
+        const int rc = Pack(archive, entries, flags);
+        EXPECT_EQ(user.Finish(), "") << archive;
+        return rc;
+#else
+        (void)key;
+        return Pack(archive, entries, flags);
+#endif
+    }
+#ifdef _WIN32
+    static constexpr int kConfirm = VK_RETURN, kCancel = VK_ESCAPE;
+#else
+    static constexpr int kConfirm = 0, kCancel = 0;
+#endif
+
     int Delete(const std::string& archive, const std::vector<std::string>& names) {
         return plugin_.Delete(archive, names);
     }
@@ -101,15 +130,21 @@ TEST_F(ModifyExports, PacksANewArchiveFromTheFilesTheUserSelected) {
     const fs::path previous = fs::current_path();
     fs::current_path(elsewhere.Path());
     const std::string archive = dir_ / "Some Band - Their Album.mp3";
-    const int rc = Pack(archive, {"01 One.mp3", "b"});
+    const int rc = PackNew(archive, {"01 One.mp3", "b"});
     fs::current_path(previous);
     ASSERT_EQ(rc, 0);
 
     auto reader = Read(archive);
     EXPECT_EQ(reader.Artist, "Some Band");
     EXPECT_EQ(reader.Album, "Their Album");
+#ifdef _WIN32
+    // Confirming the dialog saved the identity it showed: "You" and a tick count.
+    EXPECT_EQ(reader.Wrapper, "You");
+    EXPECT_EQ(reader.WrapperID, platform::ReadProfileInt(fixtures::HostIniFile(), "Songcrate", "WrapperID", -1));
+#else
     EXPECT_EQ(reader.Wrapper, "Nobody");  // no configuration file beside the host
     EXPECT_EQ(reader.WrapperID, 9839);
+#endif
     EXPECT_EQ(Names(reader), (std::vector<std::string>{"01 One.mp3", "b"}));
     EXPECT_EQ(reader.Songs[0].Size, 40000);
     EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
@@ -119,7 +154,7 @@ TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
     fixtures::WriteFile(fixtures::HostIniFile(), "[songcrate]\r\nwrapper=Ann\r\nWRAPPERID=$FF\r\n");
     Song("a.mp3", "a");
     const std::string archive = dir_ / "A - B.mp3";
-    ASSERT_EQ(Pack(archive, {"a.mp3"}), 0);
+    ASSERT_EQ(PackNew(archive, {"a.mp3"}), 0);
     auto reader = Read(archive);
     EXPECT_EQ(reader.Wrapper, "Ann");
     EXPECT_EQ(reader.WrapperID, 255);
@@ -128,8 +163,8 @@ TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
 TEST_F(ModifyExports, ANameWithoutArtistAndAlbumCreatesNothing) {
     Song("a.mp3", "a");
 #ifdef _WIN32
-    // A name without " - " gives the dialog nothing to confirm.
-    EXPECT_EQ(Pack(dir_ / "NoSplit.mp3", {"a.mp3"}), E_EABORTED);
+    // The user cancels the dialog.
+    EXPECT_EQ(PackNew(dir_ / "NoSplit.mp3", {"a.mp3"}, kCancel), E_EABORTED);
 #else
     // Without the host's input box there is no way to ask: the host hears why.
     fixtures::MessageBoxCatcher boxes;
@@ -196,7 +231,7 @@ TEST_F(ModifyExports, CancelAnywhereLeavesTheArchiveAsItWas) {
         }
         if (at <= 3) {  // a new archive of c.mp3 reports three chunks
             g_calls.clear();
-            EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"c.mp3"}), E_EABORTED) << at;
+            EXPECT_EQ(PackNew(dir_ / "X - Y.mp3", {"c.mp3"}), E_EABORTED) << at;
             EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3")) << at;
         }
     }
@@ -207,7 +242,7 @@ TEST_F(ModifyExports, RefusesFoldersAndForeignFiles) {
     fs::create_directories(dir_.Path() / "src" / "sub");
     Song("a.mp3", "a");
     fixtures::MessageBoxCatcher boxes;
-    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"a.mp3", std::string("sub") + kSep}), E_NOT_SUPPORTED);
+    EXPECT_EQ(PackNew(dir_ / "X - Y.mp3", {"a.mp3", std::string("sub") + kSep}), E_NOT_SUPPORTED);
     EXPECT_EQ(boxes.Stop(), std::vector<std::string>{"Error: Adding directories to an archive is not supported!"});
     EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3"));
 
@@ -216,7 +251,7 @@ TEST_F(ModifyExports, RefusesFoldersAndForeignFiles) {
     EXPECT_EQ(Pack(foreign, {"a.mp3"}), E_BAD_ARCHIVE);
     EXPECT_EQ(Delete(foreign, {"a.mp3"}), E_BAD_ARCHIVE);
     EXPECT_EQ(fixtures::ReadFile(foreign), "ID3\x03 ordinary song");
-    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"missing.mp3"}), E_EOPEN);
+    EXPECT_EQ(PackNew(dir_ / "X - Y.mp3", {"missing.mp3"}), E_EOPEN);
     EXPECT_EQ(Delete(dir_ / "missing.mp3", {"a.mp3"}), E_EOPEN);
 }
 
@@ -224,7 +259,7 @@ TEST_F(ModifyExports, RefusesTextsTheTagCannotHoldWithAClearMessage) {
     fixtures::WriteFile(fixtures::HostIniFile(), "[Songcrate]\nWrapper=" + std::string(1500, 'w') + "\nWrapperID=1\n");
     Song("a.mp3", "a");
     fixtures::MessageBoxCatcher boxes;
-    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", {"a.mp3"}), E_NOT_SUPPORTED);
+    EXPECT_EQ(PackNew(dir_ / "X - Y.mp3", {"a.mp3"}), E_NOT_SUPPORTED);
     const std::vector<std::string> shown = boxes.Stop();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].find("Error: The album title, the artist and the wrapper name are too long"), std::string::npos)
@@ -232,8 +267,18 @@ TEST_F(ModifyExports, RefusesTextsTheTagCannotHoldWithAClearMessage) {
     EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3"));
 }
 
-TEST_F(ModifyExports, ConfigureWithoutADialogChangesNothing) {
+TEST_F(ModifyExports, ConfigureWithoutConfirmingChangesNothing) {
+#ifdef _WIN32
+    fixtures::UserScript user([](fixtures::User& u) {
+        u.WaitWindow("Songcrate");
+        u.Key(VK_ESCAPE);
+        u.WaitGone("Songcrate");
+    });
     plugin_.ConfigurePacker(nullptr, nullptr);
+    EXPECT_EQ(user.Finish(), "");
+#else
+    plugin_.ConfigurePacker(nullptr, nullptr);
+#endif
     EXPECT_FALSE(fs::exists(fixtures::HostIniFile()));
 }
 
@@ -266,7 +311,7 @@ TEST_F(ModifyExports, TwoFilesOfOneNameInOnePackAreRefused) {
     }
     const std::vector<std::string> twins = {std::string("sub") + kSep + "x.mp3", std::string("sub2") + kSep + "X.MP3"};
     fixtures::MessageBoxCatcher boxes;
-    EXPECT_EQ(Pack(dir_ / "X - Y.mp3", twins), E_NOT_SUPPORTED);
+    EXPECT_EQ(PackNew(dir_ / "X - Y.mp3", twins), E_NOT_SUPPORTED);
     EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3"));
 
     const std::string archive = Archive("plain.mp3", {{"a.mp3", "A"}});
@@ -284,13 +329,13 @@ TEST_F(ModifyExports, MoveDeletesTheSourcesOnlyOnceTheArchiveIsInPlace) {
     const std::string archive = dir_ / "X - Y.mp3";
     // Cancelled or refused: nothing moved.
     g_cancelAt = 1;
-    EXPECT_EQ(Pack(archive, {"a.mp3", "b.mp3"}, PK_PACK_MOVE_FILES), E_EABORTED);
+    EXPECT_EQ(PackNew(archive, {"a.mp3", "b.mp3"}, kConfirm, PK_PACK_MOVE_FILES), E_EABORTED);
     g_cancelAt = -1;
-    EXPECT_EQ(Pack(archive, {"a.mp3", "b.mp3", "missing.mp3"}, PK_PACK_MOVE_FILES), E_EOPEN);
+    EXPECT_EQ(PackNew(archive, {"a.mp3", "b.mp3", "missing.mp3"}, kConfirm, PK_PACK_MOVE_FILES), E_EOPEN);
     EXPECT_TRUE(fs::exists(Src() + "a.mp3") && fs::exists(Src() + "b.mp3"));
     EXPECT_FALSE(fs::exists(archive));
 
-    ASSERT_EQ(Pack(archive, {"a.mp3", "b.mp3"}, PK_PACK_MOVE_FILES), 0);
+    ASSERT_EQ(PackNew(archive, {"a.mp3", "b.mp3"}, kConfirm, PK_PACK_MOVE_FILES), 0);
     EXPECT_EQ(fixtures::FileNames(dir_.Path() / "src"), std::set<std::string>{});
     EXPECT_EQ(plugin_.Listed(archive), (std::vector<std::string>{"a.mp3", "b.mp3"}));
 

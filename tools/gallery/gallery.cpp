@@ -1,10 +1,17 @@
-// Shows every control of the library in one window, for a look by eye.
-// Usage: songcrate_gallery [--close-after MILLISECONDS]
+// Shows every control of the library in one window, or one of the product's
+// dialogs, for a look by eye.
+// Usage: songcrate_gallery [--show controls|album|config|about] [--plugin FILE]
+//                          [--rect FILE] [--close-after MILLISECONDS]
+// album and config are the plug-in's own dialogs, opened through its exports as the
+// file manager opens them; --rect writes the shown window's screen rectangle.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "apps/aboutfrm.h"
 #include "controls/URLLbl.h"
 #include "controls/setcacmp.h"
 #include "vcl/form.h"
@@ -92,19 +99,83 @@ vcl::Form* BuildGallery() {
     return form;
 }
 
+std::string Option(const char* name, const char* fallback) {
+    for (int i = 1; i + 1 < __argc; ++i)
+        if (std::strcmp(__argv[i], name) == 0) return __argv[i + 1];
+    return fallback;
+}
+
+BOOL CALLBACK FindShown(HWND wnd, LPARAM found) {
+    if (!::IsWindowVisible(wnd)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+// The window on show: written to the rectangle file once, closed when time is up.
+HWND ShownWindow() {
+    HWND found = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), FindShown, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::string g_rect_file;
+DWORD g_close_at = 0;
+
+void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
+    HWND shown = ShownWindow();
+    if (!shown) return;
+    if (!g_rect_file.empty()) {
+        RECT r;
+        ::GetWindowRect(shown, &r);
+        if (FILE* f = std::fopen(g_rect_file.c_str(), "w")) {
+            std::fprintf(f, "%ldx%ld+%ld+%ld\n", r.right - r.left, r.bottom - r.top, r.left, r.top);
+            std::fclose(f);
+        }
+        g_rect_file.clear();
+    }
+    if (g_close_at && ::GetTickCount() >= g_close_at) ::PostMessageA(shown, WM_CLOSE, 0, 0);
+}
+
+// The plug-in's dialog: a new archive for album, the packer's configuration for config.
+int ShowPluginDialog(const std::string& plugin, bool album) {
+    HMODULE module = ::LoadLibraryA(plugin.c_str());
+    if (!module) return 2;
+    if (album) {
+        using PackFilesFn = int(WINAPI*)(char*, char*, char*, char*, int);
+        auto pack = reinterpret_cast<PackFilesFn>(reinterpret_cast<void*>(::GetProcAddress(module, "PackFiles")));
+        char folder[MAX_PATH];
+        ::GetTempPathA(MAX_PATH, folder);
+        std::string archive = std::string(folder) + "Some Band - Their Album.mp3", source = folder;
+        char list[] = "01 Opening.mp3\0\0";
+        ::DeleteFileA(archive.c_str());
+        pack(&archive[0], nullptr, &source[0], list, 0);  // cancelled when the gallery closes it
+    } else {
+        using ConfigurePackerFn = void(WINAPI*)(void*, void*);
+        reinterpret_cast<ConfigurePackerFn>(reinterpret_cast<void*>(::GetProcAddress(module, "ConfigurePacker")))(nullptr, module);
+    }
+    ::FreeLibrary(module);
+    return 0;
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    vcl::Form* form = BuildGallery();
-    vcl::Timer closer(nullptr);
-    closer.SetEnabled(false);
-    for (int i = 1; i + 1 < __argc; ++i)
-        if (std::strcmp(__argv[i], "--close-after") == 0) {
-            closer.SetInterval(static_cast<UINT>(std::atoi(__argv[i + 1])));
-            closer.OnTimer = [form](vcl::Timer*) { form->SetModalResult(vcl::mrOk); };
-            closer.SetEnabled(true);
-        }
-    form->ShowModal();
-    delete form;
-    return 0;
+    const std::string show = Option("--show", "controls");
+    g_rect_file = Option("--rect", "");
+    if (int after = std::atoi(Option("--close-after", "0").c_str())) g_close_at = ::GetTickCount() + static_cast<DWORD>(after);
+    UINT_PTR watcher = ::SetTimer(nullptr, 0, 250, Watch);
+    int result = 0;
+    if (show == "album" || show == "config") {
+        result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
+    } else if (show == "about") {
+        TAboutForm about(nullptr);
+        about.SetAppName("Compressor");
+        about.ShowModal();
+    } else {
+        vcl::Form* form = BuildGallery();
+        form->ShowModal();
+        delete form;
+    }
+    ::KillTimer(nullptr, watcher);
+    return result;
 }

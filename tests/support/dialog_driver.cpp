@@ -1,0 +1,273 @@
+#include "tests/support/dialog_driver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+namespace fixtures {
+
+namespace {
+
+std::string ClassOf(HWND wnd) {
+    char name[128] = {};
+    ::GetClassNameA(wnd, name, sizeof name);
+    return name;
+}
+
+bool SameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Without the accelerator marks: "&OK" reads "OK".
+std::string Plain(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    return text;
+}
+
+BOOL CALLBACK AddOurs(HWND wnd, LPARAM param) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(wnd)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(wnd);
+    return TRUE;
+}
+
+BOOL CALLBACK AddAny(HWND wnd, LPARAM param) {
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(wnd);
+    return TRUE;
+}
+
+// A top-level window's caption, read without a message to its thread (which may be
+// busy elsewhere once its dialog is gone).
+std::string Caption(HWND wnd) {
+    wchar_t text[512] = {};
+    const int n = ::InternalGetWindowText(wnd, text, 512);
+    std::string caption(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text, n, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, text, n, &caption[0], static_cast<int>(caption.size()), nullptr, nullptr);
+    return caption;
+}
+
+std::vector<HWND> TopLevelWindows() {
+    std::vector<HWND> found;
+    ::EnumWindows(AddOurs, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::vector<HWND> Descendants(HWND parent) {
+    std::vector<HWND> found;
+    ::EnumChildWindows(parent, AddAny, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Every question to a window is bounded: a thread that no longer pumps fails the
+// step instead of hanging the test.
+LRESULT Ask(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutA(wnd, msg, wparam, lparam, SMTO_NORMAL, 2000, &result))
+        throw DriverError("the window does not answer");
+    return static_cast<LRESULT>(result);
+}
+
+void PostClick(HWND wnd, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    ::PostMessageA(wnd, WM_MOUSEMOVE, 0, at);
+    ::PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(wnd, WM_LBUTTONUP, 0, at);
+}
+
+}  // namespace
+
+bool User::WaitFor(const std::function<bool()>& check, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!check()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        ::Sleep(10);
+    }
+    return true;
+}
+
+HWND User::WaitWindow(const std::string& caption, const std::string& cls, int timeoutMs) {
+    HWND found = nullptr;
+    auto look = [&] {
+        for (HWND wnd : TopLevelWindows())
+            if (Caption(wnd) == caption && (cls.empty() || SameText(ClassOf(wnd), cls))) found = wnd;
+        return found != nullptr;
+    };
+    if (!WaitFor(look, timeoutMs)) throw DriverError("no window \"" + caption + "\" appeared");
+    return found;
+}
+
+void User::WaitGone(const std::string& caption, int timeoutMs) {
+    auto gone = [&] {
+        for (HWND wnd : TopLevelWindows())
+            if (Caption(wnd) == caption) return false;
+        return true;
+    };
+    if (!WaitFor(gone, timeoutMs)) throw DriverError("window \"" + caption + "\" stayed open");
+}
+
+HWND User::Child(HWND parent, const std::string& cls, const std::string& text, int n) {
+    for (HWND wnd : Descendants(parent))
+        if ((cls.empty() || SameText(ClassOf(wnd), cls)) && (text.empty() || Plain(Text(wnd)) == Plain(text)) && n-- == 0)
+            return wnd;
+    throw DriverError("no " + (cls.empty() ? std::string("window") : cls) + " \"" + text + "\" in \"" + Text(parent) +
+                      "\"");
+}
+
+HWND User::Field(HWND parent, const std::string& label) {
+    HWND caption = Child(parent, "Static", label);
+    HWND field = ::GetWindow(caption, GW_HWNDNEXT);
+    if (!field) throw DriverError("nothing follows the label \"" + label + "\"");
+    return field;
+}
+
+std::string User::Text(HWND wnd) {
+    char text[4096] = {};
+    Ask(wnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+bool User::Enabled(HWND wnd) { return ::IsWindowEnabled(wnd) != FALSE; }
+
+bool User::Visible(HWND wnd) { return ::IsWindowVisible(wnd) != FALSE; }
+
+HWND User::Focus(HWND wnd) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(wnd, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+void User::Click(HWND wnd) {
+    RECT r;
+    ::GetClientRect(wnd, &r);
+    ClickAt(wnd, r.right / 2, r.bottom / 2);
+}
+
+void User::ClickAt(HWND wnd, int x, int y) { PostClick(wnd, x, y); }
+
+void User::Type(HWND edit, const std::string& text) {
+    // A second click when the first one only brought the window back to the front.
+    for (int click = 0; click < 2 && Focus(edit) != edit; ++click) {
+        Click(edit);
+        WaitFor([&] { return Focus(edit) == edit; }, kWaitMs / 2);
+    }
+    if (Focus(edit) != edit) {
+        HWND focus = Focus(edit);
+        throw DriverError("the field took no focus (it is on " + (focus ? ClassOf(focus) + " \"" + Text(focus) + "\"" : "nothing") +
+                          ", the window is " + (::GetForegroundWindow() ? Caption(::GetForegroundWindow()) : "none") + ")");
+    }
+    ::PostMessageA(edit, EM_SETSEL, 0, -1);
+    ::PostMessageA(edit, WM_CHAR, VK_BACK, 0);
+    for (char c : text) ::PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    if (!WaitFor([&] { return Text(edit) == text; })) throw DriverError("the field shows \"" + Text(edit) + "\"");
+}
+
+void User::Key(WORD vk, bool shift) {
+    // Keys go to the window with the focus, or to the active window when none has it.
+    HWND target = nullptr;
+    auto focused = [&] {
+        for (HWND wnd : TopLevelWindows()) {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(wnd, nullptr), &info)) continue;
+            if (info.hwndFocus) target = info.hwndFocus;
+            else if (!target && info.hwndActive) target = info.hwndActive;
+        }
+        return target != nullptr;
+    };
+    if (!WaitFor(focused)) throw DriverError("no window is active");
+    // The two threads share one keyboard state while attached, so the window's
+    // thread sees Shift down as the key arrives.
+    const DWORD ui = ::GetWindowThreadProcessId(target, nullptr), self = ::GetCurrentThreadId();
+    ::AttachThreadInput(self, ui, TRUE);
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+    const UINT scan = ::MapVirtualKeyA(vk, 0);
+    ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
+    ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+    if (shift) {
+        // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
+        WaitFor([&] { return Focus(target) != target; }, 1000);
+        keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+    }
+    ::AttachThreadInput(self, ui, FALSE);
+}
+
+std::vector<std::string> User::Tabs(HWND tabs) {
+    std::vector<std::string> captions;
+    const int count = static_cast<int>(Ask(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        char text[256] = {};
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        Ask(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        captions.push_back(text);
+    }
+    return captions;
+}
+
+int User::SelectedTab(HWND tabs) { return static_cast<int>(Ask(tabs, TCM_GETCURSEL, 0, 0)); }
+
+void User::PickTab(HWND tabs, const std::string& caption) {
+    const std::vector<std::string> captions = Tabs(tabs);
+    auto it = std::find(captions.begin(), captions.end(), caption);
+    if (it == captions.end()) throw DriverError("no tab \"" + caption + "\"");
+    const int index = static_cast<int>(it - captions.begin());
+    RECT r{};
+    Ask(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    if (!WaitFor([&] { return SelectedTab(tabs) == index; })) throw DriverError("tab \"" + caption + "\" not shown");
+}
+
+void User::CloseBox(HWND wnd) { ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
+
+std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
+    HWND box = nullptr;
+    auto look = [&] {
+        for (HWND wnd : TopLevelWindows())
+            if (ClassOf(wnd) == "#32770") box = wnd;
+        return box != nullptr;
+    };
+    if (!WaitFor(look, timeoutMs)) throw DriverError("no message box appeared");
+    const std::string shown = Caption(box) + ": " + Text(::GetDlgItem(box, 0xFFFF));
+    HWND owner = ::GetWindow(box, GW_OWNER);
+    Click(Child(box, "Button", button));
+    // Gone, and its owner taking input again.
+    if (!WaitFor([&] { return !::IsWindow(box) && (!owner || ::IsWindowEnabled(owner)); }))
+        throw DriverError("the message box stayed open");
+    return shown;
+}
+
+UserScript::UserScript(std::function<void(User&)> script)
+    : thread_([this, script = std::move(script)] {
+          User user;
+          try {
+              script(user);
+          } catch (const std::exception& e) {
+              error_ = e.what();
+              // Whatever is still open goes, so the code under test returns.
+              for (int round = 0; round < 100 && !TopLevelWindows().empty(); ++round) {
+                  for (HWND wnd : TopLevelWindows()) ::PostMessageA(wnd, WM_CLOSE, 0, 0);
+                  ::Sleep(50);
+              }
+          }
+          done_ = true;
+      }) {}
+
+UserScript::~UserScript() { Finish(); }
+
+std::string UserScript::Finish() {
+    if (!finished_ && thread_.joinable()) thread_.join();
+    finished_ = true;
+    return error_;
+}
+
+}  // namespace fixtures

@@ -1,0 +1,93 @@
+// Drives real windows of this process the way a user does, from a thread of its
+// own while the code under test runs its modal loop: finds windows by caption,
+// class or text, clicks, types, presses keys, picks tabs, reads what is shown and
+// answers message boxes by their buttons. Every wait is bounded: a script that
+// times out fails, closes whatever windows it finds so the code under test
+// returns, and the test goes on.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fixtures {
+
+// Raised by a driver step that found nothing in time.
+class DriverError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class User {
+public:
+    static constexpr int kWaitMs = 5000;
+
+    // A visible top-level window of this process with this caption (and class,
+    // when given).
+    HWND WaitWindow(const std::string& caption, const std::string& cls = "", int timeoutMs = kWaitMs);
+    // Waits until no visible top-level window of this process has the caption.
+    void WaitGone(const std::string& caption, int timeoutMs = kWaitMs);
+    // The n-th window inside parent of this class (any, when empty) and text (any,
+    // when empty), in the system's order.
+    HWND Child(HWND parent, const std::string& cls, const std::string& text = "", int n = 0);
+    // The field that follows the label with this caption.
+    HWND Field(HWND parent, const std::string& label);
+
+    std::string Text(HWND wnd);
+    bool Enabled(HWND wnd);
+    bool Visible(HWND wnd);
+    // The window with the keyboard focus in wnd's thread.
+    HWND Focus(HWND wnd);
+    // Polls until check holds; false when timeoutMs passed first.
+    bool WaitFor(const std::function<bool()>& check, int timeoutMs = kWaitMs);
+
+    // A left click in the middle of the window (or at x, y inside it).
+    void Click(HWND wnd);
+    void ClickAt(HWND wnd, int x, int y);
+    // Clicks into the field, selects what it holds and types text over it.
+    void Type(HWND edit, const std::string& text);
+    // A key press to whatever has the focus. Shift, when asked, is held until the
+    // focus moves (at most a second): it goes with Tab.
+    void Key(WORD vk, bool shift = false);
+    // Clicks the tab with this caption on the page control.
+    void PickTab(HWND tabs, const std::string& caption);
+    // The close box in the window's caption.
+    void CloseBox(HWND wnd);
+
+    // Waits for a message box, returns "caption: text" and presses the button
+    // with this text.
+    std::string AnswerMessageBox(const std::string& button, int timeoutMs = kWaitMs);
+
+    // Captions of the tabs of a page control, in order.
+    std::vector<std::string> Tabs(HWND tabs);
+    int SelectedTab(HWND tabs);
+};
+
+// Runs script on its own thread while the test's thread runs the code that shows
+// the windows. Finish() waits for the script (bounded) and returns its error text,
+// empty when it ran through.
+class UserScript {
+public:
+    explicit UserScript(std::function<void(User&)> script);
+    ~UserScript();
+    UserScript(const UserScript&) = delete;
+    UserScript& operator=(const UserScript&) = delete;
+
+    std::string Finish();
+    // Whether the script has ended; a test thread that pumps its own messages
+    // pumps until then, since the script may still be asking its windows.
+    bool Done() const { return done_; }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+    std::string error_;
+    bool finished_ = false;
+};
+
+}  // namespace fixtures

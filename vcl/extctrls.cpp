@@ -1,0 +1,86 @@
+#include "vcl/extctrls.h"
+
+#include <cstdlib>
+
+namespace vcl {
+
+EmbossedLabel::EmbossedLabel(Component* owner) : Control(owner) { SetBounds(0, 0, 121, 41); }
+
+void EmbossedLabel::CreateParams(vcl::CreateParams& params) { Control::CreateParams(params); }
+
+void EmbossedLabel::SetAlignment(Alignment alignment) {
+    alignment_ = alignment;
+    Invalidate();
+}
+
+void EmbossedLabel::SetHighlight(Color color) {
+    highlight_ = color;
+    Invalidate();
+}
+
+void EmbossedLabel::SetShadow(Color color) {
+    shadow_ = color;
+    Invalidate();
+}
+
+int EmbossedLabel::Depth() const {
+    const int depth = std::abs(const_cast<EmbossedLabel*>(this)->GetFont().Height()) / 16;
+    return depth < 1 ? 1 : depth;
+}
+
+LRESULT EmbossedLabel::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(Handle(), &ps);
+            Paint(dc);
+            ::EndPaint(Handle(), &ps);
+            return 0;
+        }
+        case WM_SETTEXT: {
+            LRESULT r = Control::WndProc(msg, wparam, lparam);
+            Invalidate();
+            return r;
+        }
+        default:
+            return Control::WndProc(msg, wparam, lparam);
+    }
+}
+
+void EmbossedLabel::Paint(HDC dc) {
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    // Drawn off screen first, so the three layers never flicker.
+    HDC mem = ::CreateCompatibleDC(dc);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
+    HGDIOBJ old_bitmap = ::SelectObject(mem, bitmap);
+    ::FillRect(mem, &client, ::GetSysColorBrush(COLOR_BTNFACE));
+    HGDIOBJ old_font = ::SelectObject(mem, GetFont().Handle());
+    ::SetBkMode(mem, TRANSPARENT);
+    const std::string text = Text();
+    const UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER |
+                        (alignment_ == Alignment::Center ? DT_CENTER
+                         : alignment_ == Alignment::Right ? DT_RIGHT
+                                                          : DT_LEFT);
+    const int depth = Depth();
+    const struct {
+        int offset;
+        Color color;
+    } layers[] = {{-depth, highlight_}, {depth, shadow_}, {0, GetFont().color()}};
+    for (const auto& layer : layers) {
+        RECT r = client;
+        ::OffsetRect(&r, layer.offset, layer.offset);
+        ::InflateRect(&r, -depth, 0);
+        ::SetTextColor(mem, ColorToRGB(layer.color));
+        ::DrawTextA(mem, text.c_str(), -1, &r, format);
+    }
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+    ::SelectObject(mem, old_font);
+    ::SelectObject(mem, old_bitmap);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(mem);
+}
+
+}  // namespace vcl
