@@ -1,7 +1,7 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
 // Usage: songcrate_gallery [--show controls|album|config|about] [--plugin FILE]
-//                          [--tab CAPTION] [--rect FILE] [--close-after MILLISECONDS]
+//                          [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
 // file manager opens them; --tab clicks a tab of the shown window; --rect writes
 // the shown window's screen rectangle.
@@ -124,20 +124,12 @@ HWND ShownWindow() {
 std::string g_rect_file, g_tab;
 DWORD g_close_at = 0;
 
-// Clicks the tab with the caption g_tab, as a user would.
+// Clicks the tab at index g_tab, as a user would.
 void ClickTab(HWND shown) {
     HWND tabs = ::FindWindowExA(shown, nullptr, WC_TABCONTROLA, nullptr);
-    const int count = tabs ? static_cast<int>(::SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
-    for (int i = 0; i < count; ++i) {
-        char text[64] = {};
-        TCITEMA item{};
-        item.mask = TCIF_TEXT;
-        item.pszText = text;
-        item.cchTextMax = sizeof text;
-        ::SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        if (g_tab != text) continue;
-        RECT r{};
-        ::SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+    RECT r{};
+    if (tabs && ::SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(std::atoi(g_tab.c_str())),
+                               reinterpret_cast<LPARAM>(&r))) {
         const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         ::PostMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
         ::PostMessageA(tabs, WM_LBUTTONUP, 0, at);
