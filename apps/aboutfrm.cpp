@@ -34,9 +34,13 @@ TAboutForm::TAboutForm(vcl::Component* owner) : vcl::Form(owner) {
         l.SetParent(this);
     });
     Webber = load.Add<TSBURLLabel>("Webber", [&](TSBURLLabel& l) {
+        // Centred under the labels, as wide as they are: the maker's address fits
+        // whatever face stands in for the designed one.
+        l.SetAutoSize(false);
+        l.SetAlignment(vcl::Alignment::Center);
+        l.SetBounds(4, 88, 389, 13);
         l.SetParent(this);
         l.SetURL(packer::kMakerURL);
-        l.SetBounds(4 + (389 - l.Width()) / 2, 88, l.Width(), l.Height());  // centred under the labels
     });
     OKBtn = load.Add<vcl::BitBtn>("OKBtn", [&](vcl::BitBtn& b) {
         b.SetBounds(166, 128, 75, 25);

@@ -56,7 +56,10 @@ LRESULT CALLBACK PassOn(Orphan* orphan, UINT msg, WPARAM wparam, LPARAM lparam) 
 }  // namespace
 
 TSBMsgThief::TSBMsgThief(vcl::Control* control, bool active, const std::vector<UINT>& messages)
-    : TSBMsgThief(control->Handle(), active, messages) {}
+    : TSBMsgThief(control->Handle(), active, messages) {
+    control_ = control;
+    control_->AddWindowWatcher(this);
+}
 
 TSBMsgThief::TSBMsgThief(HWND wnd, bool active, const std::vector<UINT>& messages) : wnd_(wnd) {
     if (messages.size() > static_cast<size_t>(MaxMessages))
@@ -68,7 +71,21 @@ TSBMsgThief::TSBMsgThief(HWND wnd, bool active, const std::vector<UINT>& message
 
 TSBMsgThief::~TSBMsgThief() {
     if (Active()) StopWatching();
+    if (control_) control_->RemoveWindowWatcher(this);
 }
+
+void TSBMsgThief::WindowDestroying(vcl::Control*) {
+    resume_ = Active();
+    if (resume_) StopWatching();
+}
+
+void TSBMsgThief::WindowCreated(vcl::Control* control) {
+    wnd_ = control->Handle();
+    if (resume_) StartWatching();
+    resume_ = false;
+}
+
+void TSBMsgThief::ControlGone(vcl::Control*) { control_ = nullptr; }
 
 void TSBMsgThief::SetActive(bool active) {
     if (active == Active()) return;

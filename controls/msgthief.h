@@ -17,7 +17,9 @@ struct TSBMessage {
     LRESULT Result;
 };
 
-class TSBMsgThief {
+// Watching a control (not a bare window handle), it follows the control's window
+// when the window is made anew.
+class TSBMsgThief final : private vcl::WindowWatcher {
 public:
     static constexpr int MaxMessages = 100;
     using MessageEvent = std::function<void(TSBMsgThief* sender, TSBMessage& msg)>;
@@ -37,12 +39,17 @@ public:
     MessageEvent OnMessage;
 
 private:
+    void WindowCreated(vcl::Control* control) override;
+    void WindowDestroying(vcl::Control* control) override;
+    void ControlGone(vcl::Control* control) override;
     static LRESULT CALLBACK Dispatch(TSBMsgThief* self, UINT msg, WPARAM wparam, LPARAM lparam);
     void StartWatching();
     void StopWatching();
     bool Watches(UINT msg) const;
 
     HWND wnd_;
+    vcl::Control* control_ = nullptr;
+    bool resume_ = false;  // watching when the window went; again on the new one
     uint16_t messages_[MaxMessages] = {};
     int message_count_ = 0;
     WNDPROC old_wnd_proc_ = nullptr;

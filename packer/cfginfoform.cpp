@@ -83,9 +83,13 @@ TConfigInfoForm::TConfigInfoForm(vcl::Component* owner) : vcl::Form(owner) {
         l.SetParent(AboutSheet);
     });
     Webber = load.Add<TSBURLLabel>("Webber", [&](TSBURLLabel& l) {
+        // Centred under the labels, as wide as they are: the maker's address fits
+        // whatever face stands in for the designed one.
+        l.SetAutoSize(false);
+        l.SetAlignment(vcl::Alignment::Center);
+        l.SetBounds(4, 88, 293, 13);
         l.SetParent(AboutSheet);
         l.SetURL(kMakerURL);
-        l.SetBounds(4 + (293 - l.Width()) / 2, 88, l.Width(), l.Height());  // centred under the labels
     });
     OKBtn = load.Add<vcl::Button>("OKBtn", [&](vcl::Button& b) {
         b.SetBounds(173, 184, 60, 22);

@@ -187,6 +187,7 @@ Control::~Control() {
     // WM_DESTROY may still read the children. Children are only let go: their
     // owners free them.
     if (wnd_) ::DestroyWindow(wnd_);
+    for (WindowWatcher* watcher : std::vector<WindowWatcher*>(watchers_)) watcher->ControlGone(this);
     for (Control* child : controls_) child->parent_ = nullptr;
     if (parent_) parent_->controls_.erase(std::find(parent_->controls_.begin(), parent_->controls_.end(), this));
 }
@@ -207,7 +208,10 @@ HWND Control::Handle() {
 
 void Control::CreateHandle() {
     ThemeScope themed;
-    if (!wnd_) CreateWnd();  // a maker may have made it early
+    if (!wnd_) {  // a maker may have made it early
+        CreateWnd();
+        for (WindowWatcher* watcher : std::vector<WindowWatcher*>(watchers_)) watcher->WindowCreated(this);
+    }
     for (Control* child : controls_) child->CreateHandle();
     AlignControls();
 }
@@ -245,7 +249,14 @@ void Control::DestroyWnd() {
 void Control::DestroyHandle() {
     if (!wnd_) return;
     for (Control* child : controls_) child->DestroyHandle();
+    for (WindowWatcher* watcher : std::vector<WindowWatcher*>(watchers_)) watcher->WindowDestroying(this);
     DestroyWnd();
+}
+
+void Control::AddWindowWatcher(WindowWatcher* watcher) { watchers_.push_back(watcher); }
+
+void Control::RemoveWindowWatcher(WindowWatcher* watcher) {
+    watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), watcher), watchers_.end());
 }
 
 void Control::RecreateWnd() {

@@ -82,6 +82,20 @@ struct CreateParams {
 enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class Alignment { Left, Center, Right };
 
+class Control;
+
+// Hears when a control's window is made and before it goes for a new one, and when
+// the control itself goes: whoever hooks the window follows it to its new handle.
+class WindowWatcher {
+public:
+    virtual void WindowCreated(Control*) {}
+    virtual void WindowDestroying(Control*) {}
+    virtual void ControlGone(Control*) {}
+
+protected:
+    ~WindowWatcher() = default;
+};
+
 class Control : public Component {
 public:
     explicit Control(Component* owner);
@@ -91,6 +105,8 @@ public:
     bool HandleAllocated() const { return wnd_ != nullptr; }
     void DestroyHandle();
     void RecreateWnd();
+    void AddWindowWatcher(WindowWatcher* watcher);
+    void RemoveWindowWatcher(WindowWatcher* watcher);
     static Control* FromHandle(HWND wnd);
 
     Control* Parent() const { return parent_; }
@@ -174,6 +190,7 @@ private:
     Control* parent_ = nullptr;
     HWND parent_wnd_ = nullptr;
     std::vector<Control*> controls_;
+    std::vector<WindowWatcher*> watchers_;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool enabled_ = true, visible_ = true, tab_stop_ = false;
     int cursor_ = crDefault;

@@ -160,4 +160,23 @@ TEST_F(MsgThiefTest, WatchesAControlsWindowCreatingItFirst) {
     EXPECT_EQ(thief.Wnd(), form.Handle());
 }
 
+TEST_F(MsgThiefTest, FollowsTheControlsWindowWhenItIsMadeAnew) {
+    vcl::Form form(nullptr);
+    form.SetBorderStyle(vcl::BorderStyle::None);
+    int seen = 0;
+    TSBMsgThief thief(&form, true, {kAsk});
+    thief.OnMessage = [&](TSBMsgThief*, TSBMessage&) { ++seen; };
+    const HWND old_wnd = form.Handle();
+    form.RecreateWnd();
+    EXPECT_NE(form.Handle(), old_wnd);
+    EXPECT_EQ(thief.Wnd(), form.Handle());
+    EXPECT_TRUE(thief.Active());
+    ::SendMessageA(form.Handle(), kAsk, 0, 0);
+    EXPECT_EQ(seen, 1);
+    // Not watching when the window went: not watching the new one either.
+    thief.SetActive(false);
+    form.RecreateWnd();
+    EXPECT_FALSE(thief.Active());
+}
+
 }  // namespace

@@ -365,6 +365,15 @@ TEST_F(AutoSaveTest, SavesOnceAfterAnExplicitSave) {
     EXPECT_EQ(saves, 1);
 }
 
+TEST_F(AutoSaveTest, AWindowMadeAnewSavesNothingAndTheLastOneSaves) {
+    store->SetAutoSave(true);
+    form->RecreateWnd();
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(store->Watcher()->Wnd(), form->Handle());
+    ::DestroyWindow(form->Handle());
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(AutoSaveTest, SavesOnWmDestroyOfTheOwner) {
     store->SetAutoSave(true);
     ::DestroyWindow(form->Handle());

@@ -23,6 +23,14 @@ using fixtures::UserScript;
 
 constexpr const char* kCaption = "Songcrate";
 
+// The dialog as a user meets it: open, and past the moment, 100 ms in, when it
+// puts the focus into its first field.
+HWND Opened(User& u) {
+    HWND dlg = u.WaitWindow(kCaption);
+    ::Sleep(400);
+    return dlg;
+}
+
 class PackerDialog : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,7 +62,7 @@ protected:
 
 TEST_F(PackerDialog, ConfigurationShowsTheWrapperPagesAndSavesOnOK) {
     ConfigureWhile([](User& u) {
-        HWND dlg = u.WaitWindow(kCaption);
+        HWND dlg = Opened(u);
         HWND tabs = u.Child(dlg, "SysTabControl32");
         EXPECT_EQ(u.Tabs(tabs), (std::vector<std::string>{"Configuration", "About"}));
         EXPECT_EQ(u.SelectedTab(tabs), 0);
@@ -73,7 +81,7 @@ TEST_F(PackerDialog, ConfigurationShowsTheWrapperPagesAndSavesOnOK) {
 
 TEST_F(PackerDialog, AboutPageShowsTheLibrarysVersionBlock) {
     ConfigureWhile([](User& u) {
-        HWND dlg = u.WaitWindow(kCaption);
+        HWND dlg = Opened(u);
         u.PickTab(u.Child(dlg, "SysTabControl32"), "About");
         EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "version 1.03 (1.3.0.0)")));
         EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "Copyright \xA9 2001-2026 Norvalis")));
@@ -97,7 +105,7 @@ TEST_F(PackerDialog, CancelEscapeAndTheCloseBoxWriteNothing) {
     };
     for (const auto& way : ways) {
         ConfigureWhile([&](User& u) {
-            HWND dlg = u.WaitWindow(kCaption);
+            HWND dlg = Opened(u);
             HWND wrapper = u.Field(dlg, "Wrapper name (you)");
             EXPECT_EQ(u.Text(wrapper), "Kept") << way.how;
             EXPECT_EQ(u.Text(u.Field(dlg, "Wrapper ID")), "7") << way.how;
@@ -109,7 +117,7 @@ TEST_F(PackerDialog, CancelEscapeAndTheCloseBoxWriteNothing) {
         const std::string archive = dir_ / (std::string("A - ") + way.how + ".mp3");
         EXPECT_EQ(PackWhile(archive,
                             [&](User& u) {
-                                way.close(u, u.WaitWindow(kCaption));
+                                way.close(u, Opened(u));
                                 u.WaitGone(kCaption);
                             }),
                   E_EABORTED)
@@ -123,7 +131,7 @@ TEST_F(PackerDialog, WithoutAWrapperIDEachDialogShowsItsOwnTickCount) {
     std::vector<std::string> shown;
     for (int i = 0; i < 2; ++i) {
         ConfigureWhile([&](User& u) {
-            HWND dlg = u.WaitWindow(kCaption);
+            HWND dlg = Opened(u);
             shown.push_back(u.Text(u.Field(dlg, "Wrapper ID")));
             u.Key(VK_ESCAPE);
             u.WaitGone(kCaption);
@@ -135,7 +143,7 @@ TEST_F(PackerDialog, WithoutAWrapperIDEachDialogShowsItsOwnTickCount) {
     EXPECT_NE(shown[0].find_first_of("0123456789"), std::string::npos) << shown[0];
     // OK with empty fields is accepted in configuration mode.
     ConfigureWhile([](User& u) {
-        HWND dlg = u.WaitWindow(kCaption);
+        HWND dlg = Opened(u);
         u.Type(u.Field(dlg, "Wrapper name (you)"), "");
         u.Key(VK_RETURN);
         u.WaitGone(kCaption);
@@ -149,7 +157,7 @@ TEST_F(PackerDialog, ANewArchiveAsksForArtistAndAlbumAndPacksWithThem) {
     std::string wrapperID;
     ASSERT_EQ(PackWhile(archive,
                         [&](User& u) {
-                            HWND dlg = u.WaitWindow(kCaption);
+                            HWND dlg = Opened(u);
                             HWND tabs = u.Child(dlg, "SysTabControl32");
                             EXPECT_EQ(u.Tabs(tabs), (std::vector<std::string>{"Album info", "Configuration", "About"}));
                             HWND artist = u.Field(dlg, "Artist"), album = u.Field(dlg, "Album");
@@ -181,7 +189,7 @@ TEST_F(PackerDialog, MissingArtistOrAlbumWarnsAndKeepsTheDialogOpen) {
     const std::string archive = dir_ / "NoSplit.mp3";
     ASSERT_EQ(PackWhile(archive,
                         [&](User& u) {
-                            HWND dlg = u.WaitWindow(kCaption);
+                            HWND dlg = Opened(u);
                             HWND artist = u.Field(dlg, "Artist"), album = u.Field(dlg, "Album");
                             EXPECT_EQ(u.Text(artist), "");
                             EXPECT_EQ(u.Text(album), "");
@@ -210,7 +218,7 @@ TEST_F(PackerDialog, AnUnwritableConfigurationIsReportedAndTheArchiveStillMade) 
     std::string box;
     ASSERT_EQ(PackWhile(archive,
                         [&](User& u) {
-                            u.WaitWindow(kCaption);
+                            Opened(u);
                             u.Key(VK_RETURN);
                             box = u.AnswerMessageBox("OK");
                             u.WaitGone(kCaption);

@@ -166,19 +166,20 @@ void User::Type(HWND edit, const std::string& text) {
 }
 
 void User::Key(WORD vk, bool shift) {
-    // Keys go to the window with the focus, or to the active window when none has it.
-    HWND target = nullptr;
-    auto focused = [&] {
-        for (HWND wnd : TopLevelWindows()) {
-            GUITHREADINFO info{};
-            info.cbSize = sizeof info;
-            if (!::GetGUIThreadInfo(::GetWindowThreadProcessId(wnd, nullptr), &info)) continue;
-            if (info.hwndFocus) target = info.hwndFocus;
-            else if (!target && info.hwndActive) target = info.hwndActive;
-        }
-        return target != nullptr;
+    // Keys go to the window that takes input (a modal dialog, not the windows it
+    // disabled), brought to the front first as a user would, and in it to the
+    // control with the focus.
+    HWND window = nullptr;
+    auto find = [&] {
+        for (HWND wnd : TopLevelWindows())  // the topmost first
+            if (!window && ::IsWindowEnabled(wnd)) window = wnd;
+        return window != nullptr;
     };
-    if (!WaitFor(focused)) throw DriverError("no window is active");
+    if (!WaitFor(find)) throw DriverError("no window takes input");
+    if (::GetForegroundWindow() != window) ::SetForegroundWindow(window);
+    WaitFor([&] { return Focus(window) && (Focus(window) == window || ::IsChild(window, Focus(window))); }, 1000);
+    HWND focus = Focus(window);
+    HWND target = focus && (focus == window || ::IsChild(window, focus)) ? focus : window;
     // The two threads share one keyboard state while attached, so the window's
     // thread sees Shift down as the key arrives.
     const DWORD ui = ::GetWindowThreadProcessId(target, nullptr), self = ::GetCurrentThreadId();
@@ -241,7 +242,7 @@ std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
     HWND owner = ::GetWindow(box, GW_OWNER);
     Click(Child(box, "Button", button));
     // Gone, and its owner taking input again.
-    if (!WaitFor([&] { return !::IsWindow(box) && (!owner || ::IsWindowEnabled(owner)); }))
+    if (!WaitFor([&] { return !::IsWindow(box) && (!::IsWindow(owner) || ::IsWindowEnabled(owner)); }))
         throw DriverError("the message box stayed open");
     return shown;
 }

@@ -1,10 +1,13 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
 // Usage: songcrate_gallery [--show controls|album|config|about] [--plugin FILE]
-//                          [--rect FILE] [--close-after MILLISECONDS]
+//                          [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
-// file manager opens them; --rect writes the shown window's screen rectangle.
+// file manager opens them; --tab clicks a tab of the shown window; --rect writes
+// the shown window's screen rectangle.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -118,12 +121,26 @@ HWND ShownWindow() {
     return found;
 }
 
-std::string g_rect_file;
+std::string g_rect_file, g_tab;
 DWORD g_close_at = 0;
+
+// Clicks the tab at index g_tab, as a user would.
+void ClickTab(HWND shown) {
+    HWND tabs = ::FindWindowExA(shown, nullptr, WC_TABCONTROLA, nullptr);
+    RECT r{};
+    if (tabs && ::SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(std::atoi(g_tab.c_str())),
+                               reinterpret_cast<LPARAM>(&r))) {
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        ::PostMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(tabs, WM_LBUTTONUP, 0, at);
+    }
+    g_tab.clear();
+}
 
 void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     HWND shown = ShownWindow();
     if (!shown) return;
+    if (!g_tab.empty()) ClickTab(shown);
     if (!g_rect_file.empty()) {
         RECT r;
         ::GetWindowRect(shown, &r);
@@ -162,6 +179,7 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string show = Option("--show", "controls");
     g_rect_file = Option("--rect", "");
+    g_tab = Option("--tab", "");
     if (int after = std::atoi(Option("--close-after", "0").c_str())) g_close_at = ::GetTickCount() + static_cast<DWORD>(after);
     UINT_PTR watcher = ::SetTimer(nullptr, 0, 250, Watch);
     int result = 0;
