@@ -57,35 +57,41 @@ void TCustomSBSettings::OwnerMessage(const TSBMessage& msg) {
     if (msg.Msg == WM_DESTROY && auto_save_ && !auto_saved_) SaveAll();
 }
 
-void TCustomSBSettings::OpenSettingKey(const std::string& key) {
+void TCustomSBSettings::OpenSettingKey(const std::string& key, bool for_writing) {
     if (first_open_) {
         if (OnBeforeOpen) OnBeforeOpen(this);
         first_open_ = false;
     }
     std::string path = Prefix + Company + "\\" + App;
     if (!key.empty()) path += "\\" + key;
-    // A failed open leaves no key open; the read or write that follows fails then.
-    if (!registry_.KeyOpen() || registry_.CurrentPath() != path) registry_.OpenKey(path);
+    if (registry_.KeyOpen() && registry_.CurrentPath() == path && (registry_.KeyWritable() || !for_writing)) return;
+    // Reads never create a key nor ask for write access, so a user who may only
+    // read HKEY_LOCAL_MACHINE still gets the stored values. A failed open leaves no
+    // key open: a read gives its default, a write fails.
+    if (for_writing)
+        registry_.OpenKey(path);
+    else
+        registry_.OpenKeyReadOnly(path);
 }
 
 int TCustomSBSettings::ReadInteger(const std::string& key, const std::string& value_name, int default_value) {
-    OpenSettingKey(key);
+    OpenSettingKey(key, false);
     return registry_.ValueExists(value_name) ? registry_.ReadInteger(value_name) : default_value;
 }
 
 void TCustomSBSettings::WriteInteger(const std::string& key, const std::string& value_name, int value) {
-    OpenSettingKey(key);
+    OpenSettingKey(key, true);
     registry_.WriteInteger(value_name, value);
 }
 
 std::string TCustomSBSettings::ReadString(const std::string& key, const std::string& value_name,
                                           const std::string& default_value) {
-    OpenSettingKey(key);
+    OpenSettingKey(key, false);
     return registry_.ValueExists(value_name) ? registry_.ReadString(value_name) : default_value;
 }
 
 void TCustomSBSettings::WriteString(const std::string& key, const std::string& value_name, const std::string& value) {
-    OpenSettingKey(key);
+    OpenSettingKey(key, true);
     registry_.WriteString(value_name, value);
 }
 

@@ -45,7 +45,7 @@ public:
     void WriteInteger(const std::string& key, const std::string& value_name, int value);
     std::string ReadString(const std::string& key, const std::string& value_name, const std::string& default_value);
     void WriteString(const std::string& key, const std::string& value_name, const std::string& value);
-    void OpenSettingKey(const std::string& key);
+    void OpenSettingKey(const std::string& key, bool for_writing);
 
     void LoadAll();
     void SaveAll();

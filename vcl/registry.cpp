@@ -10,6 +10,8 @@ namespace {
 
 Error Failure(const char* what, const std::string& name) { return Error(std::string(what) + " '" + name + "'"); }
 
+std::string Relative(const std::string& path) { return !path.empty() && path[0] == '\\' ? path.substr(1) : path; }
+
 }  // namespace
 
 void Registry::SetRootKey(HKEY root) {
@@ -18,15 +20,20 @@ void Registry::SetRootKey(HKEY root) {
     root_ = root;
 }
 
-bool Registry::OpenKey(const std::string& path) {
+bool Registry::OpenKey(const std::string& path, bool can_create) { return Open(path, can_create, KEY_ALL_ACCESS); }
+
+bool Registry::OpenKeyReadOnly(const std::string& path) { return Open(path, false, KEY_READ); }
+
+bool Registry::Open(const std::string& path, bool can_create, REGSAM access) {
     CloseKey();
-    std::string relative = path;
-    if (!relative.empty() && relative[0] == '\\') relative.erase(0, 1);
+    const std::string relative = Relative(path);
     HKEY key = nullptr;
-    if (::RegCreateKeyExA(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                          nullptr) != ERROR_SUCCESS)
-        return false;
+    LONG rc = can_create ? ::RegCreateKeyExA(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                                             nullptr, &key, nullptr)
+                         : ::RegOpenKeyExA(root_, relative.c_str(), 0, access, &key);
+    if (rc != ERROR_SUCCESS) return false;
     key_ = key;
+    writable_ = access != KEY_READ;
     path_ = path;
     return true;
 }
@@ -34,7 +41,34 @@ bool Registry::OpenKey(const std::string& path) {
 void Registry::CloseKey() {
     if (key_) ::RegCloseKey(key_);
     key_ = nullptr;
+    writable_ = false;
     path_.clear();
+}
+
+bool Registry::DeleteKey(const std::string& path) {
+    LONG rc = ::RegDeleteTreeA(root_, Relative(path).c_str());
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyA(root_, Relative(path).c_str());
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
+std::vector<std::string> Registry::GetValueNames() const {
+    std::vector<std::string> names;
+    if (!key_) return names;
+    DWORD longest = 0;
+    if (::RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+                           nullptr, nullptr) != ERROR_SUCCESS)
+        return names;
+    std::vector<char> name(longest + 2);
+    for (DWORD i = 0;; ++i) {
+        DWORD size = static_cast<DWORD>(name.size());
+        if (::RegEnumValueA(key_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), size);
+    }
+    return names;
+}
+
+bool Registry::DeleteValue(const std::string& name) {
+    return key_ && ::RegDeleteValueA(key_, name.c_str()) == ERROR_SUCCESS;
 }
 
 bool Registry::ValueExists(const std::string& name) const {

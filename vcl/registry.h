@@ -1,9 +1,10 @@
-// The registry connection of a settings store: a root key and at most one open key.
+// A registry connection: a root key and at most one open key.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace vcl {
 
@@ -18,11 +19,20 @@ public:
     void SetRootKey(HKEY root);  // closes the open key
     const std::string& CurrentPath() const { return path_; }
     bool KeyOpen() const { return key_ != nullptr; }
+    bool KeyWritable() const { return key_ != nullptr && writable_; }
 
-    // Opens `path` below the root with full access, creating missing keys. A
-    // leading backslash is allowed. False, and no key open, on failure.
-    bool OpenKey(const std::string& path);
+    // Opens `path` below the root with full access, creating missing keys when
+    // `can_create` says so. A leading backslash is allowed. False, and no key
+    // open, on failure.
+    bool OpenKey(const std::string& path, bool can_create = true);
+    // Opens an existing key for reading only: creates nothing, needs no write right.
+    bool OpenKeyReadOnly(const std::string& path);
     void CloseKey();
+
+    // Deletes `path` with all its subkeys; true when it is gone (or was never there).
+    bool DeleteKey(const std::string& path);
+    std::vector<std::string> GetValueNames() const;
+    bool DeleteValue(const std::string& name);
 
     bool ValueExists(const std::string& name) const;
     int ReadInteger(const std::string& name) const;
@@ -32,7 +42,10 @@ public:
 
 private:
     HKEY root_ = HKEY_LOCAL_MACHINE;
+    bool Open(const std::string& path, bool can_create, REGSAM access);
+
     HKEY key_ = nullptr;
+    bool writable_ = false;
     std::string path_;
 };
 

@@ -1,5 +1,9 @@
 #include "controls/settings.h"
 
+#include <windows.h>
+
+#include <sddl.h>
+
 #include <string>
 
 #include "tests/controls/window_fixture.h"
@@ -47,6 +51,19 @@ struct Reg {
     static void PutDword(HKEY root, const std::string& path, const char* name, DWORD value) {
         ::RegSetKeyValueA(root, path.c_str(), name, REG_DWORD, &value, sizeof value);
     }
+    // Replaces the key's access list with the one an SDDL text describes.
+    static bool SetAccess(HKEY root, const std::string& path, const char* sddl) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr)) return false;
+        HKEY key;
+        bool done = ::RegOpenKeyExA(root, path.c_str(), 0, WRITE_DAC, &key) == ERROR_SUCCESS;
+        if (done) {
+            done = ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, sd) == ERROR_SUCCESS;
+            ::RegCloseKey(key);
+        }
+        ::LocalFree(sd);
+        return done;
+    }
     static void Delete(HKEY root, const std::string& path, const char* name) {
         ::RegDeleteKeyValueA(root, path.c_str(), name);
     }
@@ -81,7 +98,7 @@ protected:
     TSBSettings* store = nullptr;
 };
 
-TEST_F(SettingsTest, FreshRegistryGivesDefaultsAndCreatesTheKey) {
+TEST_F(SettingsTest, FreshRegistryGivesDefaultsAndCreatesNothing) {
     auto* id = new TSBSettingInteger(nullptr);
     id->SetKey("Settings");
     id->SetValue("WrapperID");
@@ -93,11 +110,29 @@ TEST_F(SettingsTest, FreshRegistryGivesDefaultsAndCreatesTheKey) {
     EXPECT_EQ(name->AsString(), "");
     EXPECT_EQ(id->SettingType(), sbstInteger);
     EXPECT_EQ(name->SettingType(), sbstString);
-    EXPECT_TRUE(Reg::KeyExists(HKEY_LOCAL_MACHINE, Path("\\Settings")));
-    EXPECT_EQ(Reg::ValueCount(HKEY_LOCAL_MACHINE, Path("\\Settings")), 0u);
+    EXPECT_FALSE(Reg::KeyExists(HKEY_LOCAL_MACHINE, kBase));  // a read leaves no key behind
     EXPECT_EQ(store->Items().size(), 2u);
     EXPECT_EQ(id->ParentComponent(), store);
     EXPECT_TRUE(id->HasParent());
+}
+
+// A key the user may read but not write, as HKEY_LOCAL_MACHINE is for a limited
+// user: the stored values come back all the same.
+TEST_F(SettingsTest, ReadsNeedNoWriteAccess) {
+    Reg::PutDword(HKEY_LOCAL_MACHINE, Path("\\Settings"), "WrapperID", 42);
+    Reg::PutText(HKEY_LOCAL_MACHINE, Path("\\Settings"), "Wrapper", "Someone");
+    ASSERT_TRUE(Reg::SetAccess(HKEY_LOCAL_MACHINE, Path("\\Settings"), "D:P(A;;KR;;;WD)"));
+    HKEY probe;
+    ASSERT_NE(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, Path("\\Settings").c_str(), 0, KEY_ALL_ACCESS, &probe),
+              ERROR_SUCCESS)
+        << "the key still grants full access";
+
+    auto* id = Item<TSBSettingInteger>("Settings", "WrapperID");
+    auto* name = Item<TSBSettingString>("Settings", "Wrapper");
+    EXPECT_EQ(id->AsInteger(), 42);
+    EXPECT_EQ(name->AsString(), "Someone");
+    EXPECT_THROW(id->SetAsInteger(43), vcl::Error);  // and a write still reports its failure
+    ASSERT_TRUE(Reg::SetAccess(HKEY_LOCAL_MACHINE, Path("\\Settings"), "D:P(A;;KA;;;WD)"));
 }
 
 TEST_F(SettingsTest, OnlyChangedAssignmentsWriteAndAtOnce) {
@@ -273,12 +308,13 @@ TEST_F(SettingsTest, BeforeOpenFiresOnceAndPathsAreRebuilt) {
     };
     auto* item = Item<TSBSettingString>("Settings", "Missing");  // a read of a missing value
     EXPECT_EQ(fired, 1);
-    EXPECT_TRUE(Reg::KeyExists(HKEY_LOCAL_MACHINE, Path("\\Settings")));
     item->SetAsString("x");
     EXPECT_EQ(fired, 1);
+    std::string value;
+    ASSERT_TRUE(Reg::Text(HKEY_LOCAL_MACHINE, Path("\\Settings"), "Missing", value));  // the path the event set
+    EXPECT_EQ(value, "x");
     store->App = "Songcrate 1.0\\Extractor";
     item->SetAsString("y");
-    std::string value;
     ASSERT_TRUE(Reg::Text(HKEY_LOCAL_MACHINE, std::string(kBase) + "\\Songcrate 1.0\\Extractor\\Settings", "Missing",
                           value));
     EXPECT_EQ(value, "y");
