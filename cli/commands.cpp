@@ -9,6 +9,7 @@
 #include "cli/progress.h"
 #include "cli/songfiles.h"
 #include "cli/verify.h"
+#include "engine/extract_song.h"
 #include "engine/tunesheaf.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
@@ -182,46 +183,6 @@ std::vector<Destination> PlanDestinations(const TTunesheafExtractor& reader, con
     return plan;
 }
 
-// A new, empty file beside dest that belongs to no one else.
-std::string ReservePartName(const std::string& dest) {
-    for (int i = 0;; ++i) {
-        const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
-        if (platform::PathExists(name)) continue;
-        try {
-            platform::File(name, platform::File::Mode::CreateNew);
-            return name;
-        } catch (const platform::FileError&) {
-            // Only a name taken meanwhile is worth another try.
-            if (i >= 100 || !platform::PathExists(name)) throw;
-        }
-    }
-}
-
-// Copies one song into a part file that takes dest's place only when complete, so
-// a failure or Ctrl+C leaves neither a half song nor a damaged older file.
-bool ExtractSong(TTunesheafExtractor& reader, const Destination& dest) {
-    const std::string part = ReservePartName(dest.path);
-    reader.CurrentIndex = static_cast<std::int32_t>(dest.index);
-    int code;
-    try {
-        code = reader.ExtractCurrent(part);
-    } catch (...) {
-        platform::RemoveFile(part);
-        throw;
-    }
-    if (code != E_SUCCESS) {
-        platform::RemoveFile(part);
-        return false;
-    }
-    try {
-        platform::ReplaceFileAtomically(part, dest.path);
-    } catch (...) {
-        platform::RemoveFile(part);
-        throw;
-    }
-    return true;
-}
-
 }  // namespace
 
 int Create(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
@@ -320,7 +281,7 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     Progress progress(!settings.quiet, text, total);
     std::size_t written = 0;
     for (const Destination& dest : plan) {
-        if (!ExtractSong(*reader, dest))
+        if (!tunesheaf::ExtractSong(*reader, static_cast<std::int32_t>(dest.index), dest.path))
             throw Refusal(archive, "cancelled; " + std::to_string(written) + " of " + SongsText(plan.size()) +
                                        " were extracted completely, none in part.");
         ++written;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -43,6 +44,33 @@ int DriveType(const std::string& root);
 // folder; on Windows a path starting with a drive letter asks for that drive's
 // root); -1 when the volume cannot be asked.
 std::int64_t FreeBytesOnDrive(const std::string& path);
+
+// What a folder's volume offers the caller. The folder itself is asked, so network
+// paths, relative paths and folders with another volume mounted on them answer for
+// the volume they really lie on.
+struct FolderSpace {
+    std::int64_t available = -1;  // bytes the caller may still write; -1 when it cannot be asked
+    std::int64_t clusterSize = 0; // the volume's allocation unit; 0 when it cannot be read
+};
+FolderSpace SpaceOfFolder(const std::string& folder);
+
+// Replaces where SpaceOfFolder gets its figures (tests stand in for a small or
+// full volume); an empty source restores the system's. Returns the one in place.
+using FolderSpaceSource = std::function<FolderSpace(const std::string& folder)>;
+FolderSpaceSource SetFolderSpaceSource(FolderSpaceSource source);
+
+// One state of a file: size, last-write time and the file's identity on its
+// volume. Two stamps differ when the file was rewritten or replaced meanwhile.
+struct FileStamp {
+    std::int64_t size = -1;  // -1: the file could not be asked
+    std::int64_t modified = 0;
+    std::uint64_t volume = 0, id = 0;
+    bool operator==(const FileStamp& o) const {
+        return size == o.size && modified == o.modified && volume == o.volume && id == o.id;
+    }
+    bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+FileStamp StampOf(const std::string& path);
 
 // Puts from in place of to in one step: readers see either the old or the new
 // file, never none. Both must lie on one volume. Throws FileError(Create) naming

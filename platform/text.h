@@ -29,4 +29,7 @@ std::string FileNameToHost(const std::string& name);
 std::string FileNameFromUtf16(const std::u16string& text);
 std::u16string FileNameToUtf16(const std::string& name);
 
+// The user's decimal separator (the locale's on POSIX, the user's setting on Windows).
+std::string DecimalSeparator();
+
 }  // namespace platform

@@ -28,6 +28,13 @@ void Component::RemoveOwned(Component* component) {
     Notification(component, Operation::Remove);
 }
 
+void Component::ChangeOwner(Component* owner) {
+    if (owner == owner_ || owner == this) return;
+    if (owner_) Erase(owner_->components_, this);
+    owner_ = owner;
+    if (owner_) owner_->components_.push_back(this);
+}
+
 void Component::FreeNotification(Component* other) {
     if (!other || other == this) return;
     if (std::find(free_notifies_.begin(), free_notifies_.end(), other) == free_notifies_.end()) {

@@ -46,6 +46,9 @@ public:
     void RemoveFreeNotification(Component* other);
 
 protected:
+    // Hands the component to another owner (a store that holds its items); no one
+    // is told, as nothing went away.
+    void ChangeOwner(Component* owner);
     // Told about components of the same owner, and about free-notified ones.
     // Overrides call the base, which passes the news to owned components.
     virtual void Notification(Component* component, Operation operation);

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include <windowsx.h>
+
 #include "platform/msgbox.h"
+#include "vcl/menus.h"
 #include "vcl/theme.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -309,6 +312,17 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
                 if (HBRUSH brush = child->CtlColor(reinterpret_cast<HDC>(wparam)))
                     return reinterpret_cast<LRESULT>(brush);
             break;
+        case WM_CONTEXTMENU:
+            if (popup_menu_) {
+                POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+                if (lparam == -1 && !KeyboardMenuPoint(at)) {
+                    at = {0, 0};
+                    ::ClientToScreen(wnd_, &at);
+                }
+                popup_menu_->Popup(at.x, at.y, wnd_);
+                return 0;
+            }
+            break;
         case WM_SETCURSOR:
             if (cursor_ != crDefault && reinterpret_cast<HWND>(wparam) == wnd_ && LOWORD(lparam) == HTCLIENT) {
                 ::SetCursor(CursorOf(cursor_));
@@ -355,6 +369,17 @@ void Control::ReadBounds() {
     top_ = r.top;
     width_ = r.right - r.left;
     height_ = r.bottom - r.top;
+}
+
+void Control::SetPopupMenu(PopupMenu* menu) {
+    if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
+    popup_menu_ = menu;
+    if (popup_menu_) popup_menu_->FreeNotification(this);
+}
+
+void Control::Notification(Component* component, Operation operation) {
+    if (operation == Operation::Remove && component == popup_menu_) popup_menu_ = nullptr;
+    Component::Notification(component, operation);
 }
 
 void Control::SetParent(Control* parent) {

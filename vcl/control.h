@@ -83,6 +83,7 @@ enum class Align { None, Top, Bottom, Left, Right, Client };
 enum class Alignment { Left, Center, Right };
 
 class Control;
+class PopupMenu;
 
 // Hears when a control's window is made and before it goes for a new one, and when
 // the control itself goes: whoever hooks the window follows it to its new handle.
@@ -157,9 +158,17 @@ public:
     void Invalidate();
     LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
 
+    // Opens on right click, Shift+F10 and the menu key.
+    PopupMenu* GetPopupMenu() const { return popup_menu_; }
+    void SetPopupMenu(PopupMenu* menu);
+
     std::function<void(Control*)> OnClick;
 
 protected:
+    void Notification(Component* component, Operation operation) override;
+    // Where a popup menu opened from the keyboard goes (screen coordinates); false
+    // leaves it at the control's top-left corner.
+    virtual bool KeyboardMenuPoint(POINT&) { return false; }
     virtual void CreateParams(vcl::CreateParams& params);
     virtual void CreateWnd();   // the window is made here; overrides add set-up after it
     virtual void DestroyWnd();  // the window goes here; overrides add clean-up after it
@@ -191,6 +200,7 @@ private:
     HWND parent_wnd_ = nullptr;
     std::vector<Control*> controls_;
     std::vector<WindowWatcher*> watchers_;
+    PopupMenu* popup_menu_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     bool enabled_ = true, visible_ = true, tab_stop_ = false;
     int cursor_ = crDefault;

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "vcl/theme.h"
 
@@ -31,6 +32,7 @@ Form::Form(Component* owner) : Control(owner) {
 
 Form::~Form() {
     if (OnDestroy) OnDestroy(this);
+    DetachMenu();  // the menu is its component's to free, not the window's
 }
 
 void Form::WindowStyle(DWORD& style, DWORD& ex_style) const {
@@ -63,6 +65,7 @@ void Form::CreateParams(vcl::CreateParams& params) {
 
 void Form::CreateWnd() {
     Control::CreateWnd();
+    if (menu_ && !ParentWindow()) ::SetMenu(Handle(), menu_->Handle());
     if (icon_) {
         ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
         ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
@@ -75,7 +78,7 @@ void Form::SetClientSize(int width, int height) {
     DWORD style = 0, ex_style = 0;
     WindowStyle(style, ex_style);
     RECT r{0, 0, width, height};
-    ::AdjustWindowRectEx(&r, style, FALSE, ex_style);
+    ::AdjustWindowRectEx(&r, style, menu_ && !ParentWindow(), ex_style);
     SetBounds(Left(), Top(), r.right - r.left, r.bottom - r.top);
 }
 
@@ -102,6 +105,36 @@ void Form::FocusMoved(Control* focused) {
 void Form::Notification(Component* component, Operation operation) {
     Control::Notification(component, operation);
     if (operation == Operation::Remove && component == active_control_) active_control_ = nullptr;
+    if (operation == Operation::Remove && component == menu_) SetMenu(nullptr);
+}
+
+void Form::DetachMenu() {
+    if (!menu_) return;
+    if (HandleAllocated() && !ParentWindow()) ::SetMenu(Handle(), nullptr);
+    menu_->form_ = nullptr;
+    menu_->RemoveFreeNotification(this);
+    menu_ = nullptr;
+}
+
+void Form::SetMenu(MainMenu* menu) {
+    if (menu == menu_) return;
+    DetachMenu();
+    menu_ = menu;
+    if (menu_) {
+        if (menu_->form_) menu_->form_->SetMenu(nullptr);
+        menu_->form_ = this;
+        menu_->FreeNotification(this);
+    }
+    if (HandleAllocated() && !ParentWindow()) ::SetMenu(Handle(), menu_ ? menu_->Handle() : nullptr);
+    // The client area keeps its size; the frame grows or shrinks by the bar.
+    if (client_width_ > 0) SetClientSize(client_width_, client_height_);
+}
+
+bool Form::ExecuteShortCut(ShortCut shortcut) {
+    if (menu_ && menu_->ExecuteShortCut(shortcut)) return true;
+    for (Component* component : std::vector<Component*>(Components()))
+        if (auto* list = dynamic_cast<ActionList*>(component); list && list->ExecuteShortCut(shortcut)) return true;
+    return false;
 }
 
 void Form::ScaleBy(int multiplier, int divisor) {
@@ -144,6 +177,13 @@ LRESULT Form::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
     if (msg == kRelease) {
         delete this;
         return 0;
+    }
+    if (msg == WM_DESTROY && menu_ && !ParentWindow()) ::SetMenu(Handle(), nullptr);  // re-created windows get it back
+    if (msg == WM_COMMAND && lparam == 0 && HIWORD(wparam) == 0) {
+        if (MenuItem* item = MenuItem::FromCommand(LOWORD(wparam))) {
+            item->Click();
+            return 0;
+        }
     }
     // The dialog manager asks for the button Enter presses (the focused one, else
     // the default one), and sends Escape (and Enter without such a button) as
@@ -220,7 +260,7 @@ int Form::ShowModal() {
             if (modal_result_ == mrNone) modal_result_ = mrCancel;
             break;
         }
-        if (!::IsDialogMessageA(wnd, &m)) {
+        if (!HandleShortCut(m) && !::IsDialogMessageA(wnd, &m)) {
             ::TranslateMessage(&m);
             ::DispatchMessageA(&m);
         }
@@ -300,8 +340,32 @@ void ProcessMessages() {
             ::PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
+        if (HandleShortCut(m)) continue;
         ::TranslateMessage(&m);
         ::DispatchMessageA(&m);
+    }
+}
+
+bool HandleShortCut(const MSG& message) {
+    if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
+    switch (message.wParam) {
+        case VK_SHIFT: case VK_CONTROL: case VK_MENU: return false;
+        default: break;
+    }
+    HWND wnd = message.hwnd;
+    Control* control = nullptr;
+    while (wnd && !(control = Control::FromHandle(wnd))) wnd = ::GetParent(wnd);
+    if (!control) return false;
+    while (control->Parent()) control = control->Parent();
+    auto* form = dynamic_cast<Form*>(control);
+    // Only the active form's shortcuts run; a form inside a foreign window counts
+    // while that window is active.
+    if (!form || ::GetAncestor(form->Handle(), GA_ROOT) != ::GetActiveWindow()) return false;
+    try {
+        return form->ExecuteShortCut(ShortCutOfKey(message.wParam));
+    } catch (const std::exception& error) {
+        ShowException(error);
+        return true;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vcl/actions.h"
 #include "vcl/control.h"
 
 namespace vcl {
@@ -19,6 +20,7 @@ enum BorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 enum class Position { Designed, ScreenCenter };
 
 class Button;
+class MainMenu;
 
 class Form : public Control {
 public:
@@ -50,6 +52,11 @@ public:
     // Destroys the form once the messages already queued for it are handled.
     void Release();
     virtual bool CloseQuery();
+    // The menu bar; null removes it, also while the form shows.
+    MainMenu* GetMenu() const { return menu_; }
+    void SetMenu(MainMenu* menu);
+    // Runs the shortcut of the form's main menu or action lists; whether one ran.
+    bool ExecuteShortCut(ShortCut shortcut);
 
     // Runs OnCreate; FormLoader::Finish calls it after the description is read.
     void DoCreate();
@@ -69,6 +76,7 @@ protected:
 private:
     void WindowStyle(DWORD& style, DWORD& ex_style) const;
     void PlaceOnScreen();
+    void DetachMenu();
     // The enabled, visible button that Enter (or Escape) presses.
     Button* FindButton(bool cancel);
 
@@ -79,6 +87,7 @@ private:
     HICON icon_ = nullptr;
     HWND owner_ = nullptr;
     Control* active_control_ = nullptr;
+    MainMenu* menu_ = nullptr;
     int modal_result_ = mrNone;
     bool modal_ = false, scaled_ = true;
 };
@@ -103,8 +112,12 @@ private:
     UINT_PTR id_ = 0;
 };
 
-// Handles every message waiting in the thread's queue, then returns.
+// Handles every message waiting in the thread's queue, then returns. Shortcut keys
+// go to the active form's actions and menu first.
 void ProcessMessages();
+// The accelerator step of every message loop: a key message that is a shortcut of
+// the active form runs it; true when the message was used up.
+bool HandleShortCut(const MSG& message);
 
 // Reads a form description written in code. Components are created in order, with
 // the form as owner, and flagged as loading while their properties are set.

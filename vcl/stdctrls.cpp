@@ -4,7 +4,7 @@ namespace vcl {
 
 // ---- Button
 
-Button::Button(Component* owner) : Control(owner) {
+Button::Button(Component* owner) : Control(owner), link_(this, [this] { ActionChanged(); }) {
     SetTabStop(true);
     SetBounds(0, 0, 75, 25);
 }
@@ -30,7 +30,21 @@ void Button::Click() {
     Control* top = this;
     while (top->Parent()) top = top->Parent();
     if (auto* form = dynamic_cast<Form*>(top); form && modal_result_ != mrNone) form->SetModalResult(modal_result_);
-    Control::Click();
+    if (Action* action = link_.Get()) action->Execute();
+    else Control::Click();
+}
+
+void Button::SetAction(Action* action) { link_.Set(action); }
+
+void Button::ActionChanged() {
+    Action* action = link_.Get();
+    SetText(action->Caption());
+    SetEnabled(action->Enabled());
+}
+
+void Button::Notification(Component* component, Operation operation) {
+    if (operation == Operation::Remove) link_.Removed(component);
+    Control::Notification(component, operation);
 }
 
 void Button::Command(WORD code) {

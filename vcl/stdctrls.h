@@ -19,6 +19,9 @@ public:
     int ModalResult() const { return modal_result_; }
     void SetModalResult(int result) { modal_result_ = result; }
     void Click() override;
+    // The button shows the action's caption and state and runs it when clicked.
+    Action* GetAction() const { return link_.Get(); }
+    void SetAction(Action* action);
 
     // Drawn as the button Enter presses: the focused button, or the default one
     // while the focus is on something that is no button.
@@ -28,8 +31,12 @@ public:
 protected:
     void CreateParams(vcl::CreateParams& params) override;
     void Command(WORD code) override;
+    void Notification(Component* component, Operation operation) override;
 
 private:
+    void ActionChanged();
+
+    ActionLink link_;
     bool default_ = false, cancel_ = false, active_ = false;
     int modal_result_ = mrNone;
 };

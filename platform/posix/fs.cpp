@@ -90,4 +90,24 @@ bool SameVolume(const std::string& a, const std::string& b) {
     return ::stat(FolderOf(a).c_str(), &sa) == 0 && ::stat(FolderOf(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
+FolderSpace SystemSpaceOfFolder(const std::string& folder) {
+    FolderSpace space;
+    struct statvfs vfs {};
+    if (::statvfs(folder.empty() ? "." : folder.c_str(), &vfs) != 0) return space;
+    space.available = static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+    space.clusterSize = static_cast<std::int64_t>(vfs.f_frsize);
+    return space;
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp;
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return stamp;
+    stamp.size = static_cast<std::int64_t>(st.st_size);
+    stamp.modified = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.volume = static_cast<std::uint64_t>(st.st_dev);
+    stamp.id = static_cast<std::uint64_t>(st.st_ino);
+    return stamp;
+}
+
 }  // namespace platform

@@ -1,5 +1,7 @@
 #include "platform/text.h"
 
+#include <clocale>
+
 #include <langinfo.h>
 
 #include <cstring>
@@ -40,6 +42,11 @@ std::string FileNameFromUtf16(const std::u16string& text) {
 std::u16string FileNameToUtf16(const std::string& name) {
     const std::string bytes = ConvertText(FileNameEncoding(), "UTF-16LE", name);
     return std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+}
+
+std::string DecimalSeparator() {
+    const char* point = std::localeconv()->decimal_point;
+    return point && *point ? point : ".";
 }
 
 }  // namespace platform

@@ -70,4 +70,39 @@ std::string TempFolder() {
     return folder;
 }
 
+FolderSpace SystemSpaceOfFolder(const std::string& folder) {
+    FolderSpace space;
+    std::wstring wide = WidePath(folder);
+    if (wide.empty()) wide = L".";
+    if (wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
+    ULARGE_INTEGER available{}, total{}, free{};
+    if (::GetDiskFreeSpaceExW(wide.c_str(), &available, &total, &free))
+        space.available = static_cast<std::int64_t>(available.QuadPart);
+    // The cluster size is the volume's: its root, or the folder a volume is mounted on.
+    wchar_t volume[MAX_PATH + 1];
+    DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+    if (::GetVolumePathNameW(wide.c_str(), volume, MAX_PATH + 1) &&
+        ::GetDiskFreeSpaceW(volume, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters))
+        space.clusterSize = static_cast<std::int64_t>(sectorsPerCluster) * bytesPerSector;
+    return space;
+}
+
+FileStamp StampOf(const std::string& path) {
+    FileStamp stamp;
+    HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return stamp;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(file, &info)) {
+        stamp.size = static_cast<std::int64_t>((std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow);
+        stamp.modified = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) |
+                                                   info.ftLastWriteTime.dwLowDateTime);
+        stamp.volume = info.dwVolumeSerialNumber;
+        stamp.id = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    }
+    ::CloseHandle(file);
+    return stamp;
+}
+
 }  // namespace platform

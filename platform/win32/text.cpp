@@ -70,4 +70,10 @@ std::u16string FileNameToUtf16(const std::string& name) {
     return std::u16string(wide.begin(), wide.end());
 }
 
+std::string DecimalSeparator() {
+    char text[8] = {};
+    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) <= 1) return ".";
+    return text;
+}
+
 }  // namespace platform

@@ -28,10 +28,16 @@ std::string Plain(std::string text) {
     return text;
 }
 
-BOOL CALLBACK AddOurs(HWND wnd, LPARAM param) {
+struct WindowsOf {
+    DWORD process;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK AddVisibleOf(HWND wnd, LPARAM param) {
+    auto& search = *reinterpret_cast<WindowsOf*>(param);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(wnd, &pid);
-    if (pid == ::GetCurrentProcessId() && ::IsWindowVisible(wnd)) reinterpret_cast<std::vector<HWND>*>(param)->push_back(wnd);
+    if (pid == search.process && ::IsWindowVisible(wnd)) search.found.push_back(wnd);
     return TRUE;
 }
 
@@ -50,10 +56,10 @@ std::string Caption(HWND wnd) {
     return caption;
 }
 
-std::vector<HWND> TopLevelWindows() {
-    std::vector<HWND> found;
-    ::EnumWindows(AddOurs, reinterpret_cast<LPARAM>(&found));
-    return found;
+std::vector<HWND> TopLevelWindowsOf(DWORD process) {
+    WindowsOf search{process, {}};
+    ::EnumWindows(AddVisibleOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 std::vector<HWND> Descendants(HWND parent) {
@@ -71,6 +77,40 @@ LRESULT Ask(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     return static_cast<LRESULT>(result);
 }
 
+// Memory that a message's pointer may name in the window's process: list views
+// take and fill records the system does not carry between processes.
+class LentMemory {
+public:
+    LentMemory(HWND wnd, size_t size) : size_(size) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(wnd, &pid);
+        process_ = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_) address_ = ::VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+        if (!address_) throw DriverError("no memory in the window's process");
+    }
+    ~LentMemory() {
+        ::VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        ::CloseHandle(process_);
+    }
+    LentMemory(const LentMemory&) = delete;
+    LentMemory& operator=(const LentMemory&) = delete;
+
+    void* Address() const { return address_; }
+    void Put(const void* data, size_t size, size_t at = 0) {
+        if (!::WriteProcessMemory(process_, static_cast<char*>(address_) + at, data, size, nullptr))
+            throw DriverError("cannot write into the window's process");
+    }
+    void Get(void* data, size_t size, size_t at = 0) const {
+        if (!::ReadProcessMemory(process_, static_cast<char*>(address_) + at, data, size, nullptr))
+            throw DriverError("cannot read the window's process");
+    }
+
+private:
+    size_t size_;
+    HANDLE process_ = nullptr;
+    void* address_ = nullptr;
+};
+
 void PostClick(HWND wnd, int x, int y) {
     const LPARAM at = MAKELPARAM(x, y);
     ::PostMessageA(wnd, WM_MOUSEMOVE, 0, at);
@@ -79,6 +119,8 @@ void PostClick(HWND wnd, int x, int y) {
 }
 
 }  // namespace
+
+std::vector<HWND> User::TopLevelWindows() const { return TopLevelWindowsOf(process_); }
 
 bool User::WaitFor(const std::function<bool()>& check, int timeoutMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -247,6 +289,62 @@ std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
     return shown;
 }
 
+std::vector<std::string> User::ListItems(HWND list, int column) {
+    std::vector<std::string> items;
+    const int count = static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0));
+    constexpr int kTextMax = 1024;
+    LentMemory lent(list, sizeof(LVITEMA) + kTextMax);
+    for (int row = 0; row < count; ++row) {
+        LVITEMA item{};
+        item.iSubItem = column;
+        item.pszText = static_cast<char*>(lent.Address()) + sizeof(LVITEMA);
+        item.cchTextMax = kTextMax;
+        lent.Put(&item, sizeof item);
+        const int length = static_cast<int>(Ask(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+                                                reinterpret_cast<LPARAM>(lent.Address())));
+        std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
+        if (length > 0) lent.Get(&text[0], text.size(), sizeof(LVITEMA));
+        items.push_back(text);
+    }
+    return items;
+}
+
+bool User::ListChecked(HWND list, int row) {
+    // The state image: 1 unticked, 2 ticked.
+    return (Ask(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_STATEIMAGEMASK) >> 12) == 2;
+}
+
+bool User::ListSelected(HWND list, int row) {
+    return Ask(list, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED) != 0;
+}
+
+RECT User::ListItemRect(HWND list, int row, int part) {
+    LentMemory lent(list, sizeof(RECT));
+    RECT r{};
+    r.left = part;
+    lent.Put(&r, sizeof r);
+    if (!Ask(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(lent.Address())))
+        throw DriverError("the list has no row " + std::to_string(row));
+    lent.Get(&r, sizeof r);
+    return r;
+}
+
+void User::ClickListItem(HWND list, int row) {
+    Ask(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    const RECT r = ListItemRect(list, row, LVIR_LABEL);
+    ClickAt(list, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+void User::ClickListCheckBox(HWND list, int row) {
+    Ask(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    // The check box sits between the row's left edge and its text.
+    const RECT bounds = ListItemRect(list, row, LVIR_BOUNDS), label = ListItemRect(list, row, LVIR_LABEL);
+    const bool was = ListChecked(list, row);
+    ClickAt(list, (bounds.left + label.left) / 2, (bounds.top + bounds.bottom) / 2);
+    if (!WaitFor([&] { return ListChecked(list, row) != was; }))
+        throw DriverError("the click did not change the tick of row " + std::to_string(row));
+}
+
 UserScript::UserScript(std::function<void(User&)> script)
     : thread_([this, script = std::move(script)] {
           User user;
@@ -255,8 +353,9 @@ UserScript::UserScript(std::function<void(User&)> script)
           } catch (const std::exception& e) {
               error_ = e.what();
               // Whatever is still open goes, so the code under test returns.
-              for (int round = 0; round < 100 && !TopLevelWindows().empty(); ++round) {
-                  for (HWND wnd : TopLevelWindows()) ::PostMessageA(wnd, WM_CLOSE, 0, 0);
+              const DWORD self = ::GetCurrentProcessId();
+              for (int round = 0; round < 100 && !TopLevelWindowsOf(self).empty(); ++round) {
+                  for (HWND wnd : TopLevelWindowsOf(self)) ::PostMessageA(wnd, WM_CLOSE, 0, 0);
                   ::Sleep(50);
               }
           }

@@ -27,6 +27,11 @@ class User {
 public:
     static constexpr int kWaitMs = 5000;
 
+    // Drives the windows of one process: this one, or another that a test started
+    // (then only messages the system carries between processes are used, and list
+    // views are read through memory lent in that process).
+    explicit User(DWORD process = ::GetCurrentProcessId()) : process_(process) {}
+
     // A visible top-level window of this process with this caption (and class,
     // when given).
     HWND WaitWindow(const std::string& caption, const std::string& cls = "", int timeoutMs = kWaitMs);
@@ -66,6 +71,20 @@ public:
     // Captions of the tabs of a page control, in order.
     std::vector<std::string> Tabs(HWND tabs);
     int SelectedTab(HWND tabs);
+
+    // Report-style list views: the texts of one column, a row's check box and
+    // selection, a click on a row's text or on its check box.
+    std::vector<std::string> ListItems(HWND list, int column = 0);
+    bool ListChecked(HWND list, int row);
+    bool ListSelected(HWND list, int row);
+    void ClickListItem(HWND list, int row);
+    void ClickListCheckBox(HWND list, int row);
+
+private:
+    std::vector<HWND> TopLevelWindows() const;
+    RECT ListItemRect(HWND list, int row, int part);
+
+    DWORD process_;
 };
 
 // Runs script on its own thread while the test's thread runs the code that shows

@@ -1,0 +1,45 @@
+#include "engine/extract_song.h"
+
+#include "platform/file.h"
+#include "platform/fs.h"
+
+namespace tunesheaf {
+
+std::string ReservePartName(const std::string& dest) {
+    for (int i = 0;; ++i) {
+        const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
+        if (platform::PathExists(name)) continue;
+        try {
+            platform::File(name, platform::File::Mode::CreateNew);
+            return name;
+        } catch (const platform::FileError&) {
+            // Only a name taken meanwhile is worth another try.
+            if (i >= 100 || !platform::PathExists(name)) throw;
+        }
+    }
+}
+
+bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest) {
+    const std::string part = ReservePartName(dest);
+    reader.CurrentIndex = index;
+    int code;
+    try {
+        code = reader.ExtractCurrent(part);
+    } catch (...) {
+        platform::RemoveFile(part);
+        throw;
+    }
+    if (code != E_SUCCESS) {
+        platform::RemoveFile(part);
+        return false;
+    }
+    try {
+        platform::ReplaceFileAtomically(part, dest);
+    } catch (...) {
+        platform::RemoveFile(part);
+        throw;
+    }
+    return true;
+}
+
+}  // namespace tunesheaf

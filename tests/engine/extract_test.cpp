@@ -1,0 +1,172 @@
+// The one routine that takes a song out of an archive for the command-line tool
+// and the extractor window, and the checks the window makes before it starts.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/extract_checks.h"
+#include "engine/extract_song.h"
+#include "engine/tunesheaf.h"
+#include "platform/file.h"
+#include "platform/fs.h"
+#include "tests/support/fixtures.h"
+
+using namespace tunesheaf;
+
+namespace {
+
+class ExtractSongTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        album_.songs = {{"01 Intro.mp3", fixtures::SongBytes(3 * kChunkSize + 100, 1)},
+                        {"02 Rain.mp3", fixtures::SongBytes(kChunkSize / 2, 2)}};
+        archive_ = dir_ / "album.mp3";
+        fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+        out_ = dir_ / "out";
+        std::filesystem::create_directory(out_);
+    }
+
+    TTunesheafExtractor Open() {
+        TTunesheafExtractor reader(archive_);
+        EXPECT_TRUE(reader.ReadArchive(false));
+        return reader;
+    }
+
+    std::string Out(const std::string& name) const { return out_ + "/" + name; }
+
+    fixtures::TempDir dir_;
+    fixtures::Album album_;
+    std::string archive_, out_;
+};
+
+TEST_F(ExtractSongTest, WritesTheSongWholeAndLeavesNoPartFile) {
+    TTunesheafExtractor reader = Open();
+    ASSERT_TRUE(ExtractSong(reader, 1, Out("rain.mp3")));
+    ASSERT_TRUE(ExtractSong(reader, 0, Out("intro.mp3")));
+    EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
+    EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), album_.songs[0].data);
+    EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
+}
+
+TEST_F(ExtractSongTest, ACancelMidwayLeavesNeitherPartNorDamagedOlderFile) {
+    fixtures::WriteFile(Out("intro.mp3"), "the older file");
+    TTunesheafExtractor reader = Open();
+    int reports = 0;
+    reader.Progress = [&](const std::string&, int) { return ++reports < 2; };  // cancel in the second chunk
+    EXPECT_FALSE(ExtractSong(reader, 0, Out("intro.mp3")));
+    EXPECT_EQ(reports, 2);
+    EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), "the older file");
+    EXPECT_EQ(fixtures::FileNames(out_), std::set<std::string>{"intro.mp3"});
+}
+
+TEST_F(ExtractSongTest, AFailureThrowsAndLeavesNothing) {
+    // The second song's data reaches past the end of a cut archive.
+    const std::string whole = fixtures::ReadFile(archive_);
+    fixtures::WriteFile(archive_, whole.substr(0, whole.size() - 10));
+    TTunesheafExtractor reader = Open();
+    EXPECT_THROW(ExtractSong(reader, 1, Out("rain.mp3")), std::exception);
+    // A destination in a folder that does not exist cannot be made.
+    EXPECT_THROW(ExtractSong(reader, 0, Out("missing/intro.mp3")), platform::FileError);
+    EXPECT_TRUE(fixtures::FileNames(out_).empty());
+}
+
+TEST_F(ExtractSongTest, PartNamesThatAreTakenAreLeftAlone) {
+    fixtures::WriteFile(Out("intro.mp3.part"), "someone else's");
+    const std::string part = ReservePartName(Out("intro.mp3"));
+    EXPECT_EQ(part, Out("intro.mp3~1.part"));
+    EXPECT_TRUE(platform::PathExists(part));
+    TTunesheafExtractor reader = Open();
+    ASSERT_TRUE(ExtractSong(reader, 0, Out("intro.mp3")));
+    EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3.part")), "someone else's");
+}
+
+TEST(ExtractChecks, SpaceIsCountedInWholeClusters) {
+    struct Case {
+        std::int64_t size, cluster, expected;
+    } cases[] = {{1, 4096, 4096}, {4096, 4096, 4096}, {4097, 4096, 8192}, {0, 4096, 0},
+                 {-5, 4096, 0},   {4097, 0, 4097},     {4097, 512, 4608}};
+    for (const Case& c : cases) EXPECT_EQ(SpaceOnDisk(c.size, c.cluster), c.expected) << c.size << " " << c.cluster;
+    // Sums past 32 bits stay right.
+    const std::vector<std::int32_t> sizes(3, 0x7FFFFFFF);
+    EXPECT_EQ(RequiredSpace(sizes, 4096), 3 * std::int64_t{0x80000000});
+    EXPECT_EQ(RequiredSpace({1, 4096, 4097, 0}, 4096), 4096 + 4096 + 8192);
+}
+
+TEST(ExtractChecks, TheSpaceMessageShowsBothFiguresInMegabytes) {
+    EXPECT_EQ(NotEnoughSpaceText(5 * 1048576 + 1048576 / 4, 1048576 / 2, ","),
+              "There's not enough space left on the destination drive!\r\n\r\n"
+              "Required space: 5,25Mb\r\nAvailable space: 0,50Mb\r\n\r\n"
+              "Delete or move some files, and try again.");
+    EXPECT_EQ(Megabytes(std::int64_t{3} << 40, "."), "3145728.00");
+    EXPECT_EQ(Megabytes(1048576 / 200, "."), "0.00");
+}
+
+TEST(ExtractChecks, TheOverwriteQuestionListsAtMostFiveNames) {
+    const std::vector<std::string> names = {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "g.mp3"};
+    const std::string head = "The following files already exist in the destination folder:\r\n\r\n";
+    const std::string tail = "\r\n\r\nDo you want to overwrite them?";
+    struct Case {
+        std::set<std::string> existing;
+        std::string list;
+    } cases[] = {
+        {{}, ""},
+        {{"c.mp3"}, "c.mp3"},
+        {{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3"}, "a.mp3\r\nb.mp3\r\nc.mp3\r\nd.mp3\r\ne.mp3"},
+        {{"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "g.mp3"},
+         "a.mp3\r\nb.mp3\r\nc.mp3\r\nd.mp3\r\ne.mp3\r\n... and others ..."},
+        {{"b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3", "g.mp3"},
+         "b.mp3\r\nc.mp3\r\nd.mp3\r\ne.mp3\r\nf.mp3\r\n... and others ..."},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            OverwriteQuestion(names, [&](const std::string& name) { return c.existing.count(name) > 0; });
+        EXPECT_EQ(text, c.list.empty() ? "" : head + c.list + tail) << c.list;
+    }
+    // The scan ends at the sixth existing file.
+    std::vector<std::string> asked;
+    OverwriteQuestion(names, [&](const std::string& name) {
+        asked.push_back(name);
+        return true;
+    });
+    EXPECT_EQ(asked.size(), 6u);
+}
+
+TEST(ExtractChecks, ACaptionIsTheNameWithoutItsLastExtension) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"01 Intro.mp3", "01 Intro"}, {"a.b.mp3", "a.b"}, {"noext", "noext"}, {"dir.x\\song", "dir.x\\song"}, {"", ""}};
+    for (const auto& c : cases) EXPECT_EQ(SongCaption(c.first), c.second) << c.first;
+}
+
+TEST(FolderSpace, TheFolderAnswersForItsVolumeAndASourceCanStandIn) {
+    fixtures::TempDir dir;
+    const platform::FolderSpace space = platform::SpaceOfFolder(dir.Path().string());
+    EXPECT_GT(space.available, 0);
+    EXPECT_GT(space.clusterSize, 0);
+    EXPECT_EQ(space.clusterSize & (space.clusterSize - 1), 0) << "a power of two";
+    EXPECT_EQ(platform::SpaceOfFolder(dir / "missing").available, -1);
+
+    auto previous = platform::SetFolderSpaceSource([](const std::string&) { return platform::FolderSpace{10, 4096}; });
+    EXPECT_EQ(platform::SpaceOfFolder(dir.Path().string()).available, 10);
+    platform::SetFolderSpaceSource(previous);
+    EXPECT_GT(platform::SpaceOfFolder(dir.Path().string()).available, 10);
+}
+
+TEST(FileStamp, ChangesWhenTheFileIsRewrittenOrReplaced) {
+    fixtures::TempDir dir;
+    const std::string path = dir / "album.mp3", other = dir / "other.mp3";
+    fixtures::WriteFile(path, "first");
+    const platform::FileStamp first = platform::StampOf(path);
+    EXPECT_EQ(first.size, 5);
+    EXPECT_EQ(platform::StampOf(path), first);
+    fixtures::WriteFile(path, "second");
+    EXPECT_NE(platform::StampOf(path), first);
+    // Same size, same time, another file.
+    const platform::FileStamp second = platform::StampOf(path);
+    fixtures::WriteFile(other, "SECOND");
+    std::filesystem::last_write_time(other, std::filesystem::last_write_time(path));
+    platform::ReplaceFileAtomically(other, path);
+    EXPECT_NE(platform::StampOf(path), second);
+    EXPECT_EQ(platform::StampOf(dir / "missing").size, -1);
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+#include "vcl/listview.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace vcl {
+
+namespace {
+
+int ColumnFormat(Alignment alignment) {
+    switch (alignment) {
+        case Alignment::Right: return LVCFMT_RIGHT;
+        case Alignment::Center: return LVCFMT_CENTER;
+        default: return LVCFMT_LEFT;
+    }
+}
+
+constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2), kUnchecked = INDEXTOSTATEIMAGEMASK(1);
+
+void SetState(HWND wnd, int index, UINT state, UINT mask) {
+    LVITEMA item{};
+    item.state = state;
+    item.stateMask = mask;
+    ::SendMessageA(wnd, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+void SetText(HWND wnd, int index, int column, const std::string& text) {
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = const_cast<char*>(text.c_str());
+    ::SendMessageA(wnd, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+// ---- ListColumn
+
+ListColumn::ListColumn(ListView* view, std::string caption, int width, Alignment alignment)
+    : view_(view), caption_(std::move(caption)), width_(width), alignment_(alignment) {}
+
+int ListColumn::Index() const {
+    for (int i = 0; i < view_->ColumnCount(); ++i)
+        if (view_->Column(i) == this) return i;
+    return -1;
+}
+
+void ListColumn::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    Apply();
+}
+
+void ListColumn::SetWidth(int width) {
+    width_ = width;
+    Apply();
+}
+
+void ListColumn::SetAlignment(Alignment alignment) {
+    alignment_ = alignment;
+    Apply();
+}
+
+void ListColumn::Insert(int index) {
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
+    column.fmt = ColumnFormat(alignment_);
+    column.cx = width_;
+    column.pszText = const_cast<char*>(caption_.c_str());
+    column.iSubItem = index;
+    ::SendMessageA(view_->Handle(), LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+}
+
+void ListColumn::Apply() {
+    if (!view_->HandleAllocated()) return;
+    LVCOLUMNA column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    // The first column is always left-aligned by the control.
+    column.fmt = ColumnFormat(alignment_);
+    column.cx = width_;
+    column.pszText = const_cast<char*>(caption_.c_str());
+    ::SendMessageA(view_->Handle(), LVM_SETCOLUMNA, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&column));
+}
+
+// ---- ListItem
+
+HWND ListItem::Window() const { return view_->HandleAllocated() ? view_->Handle() : nullptr; }
+
+void ListItem::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    if (HWND wnd = Window()) SetText(wnd, index_, 0, caption_);
+}
+
+void ListItem::AddSubItem(const std::string& text) { SetSubItem(static_cast<int>(sub_items_.size()), text); }
+
+void ListItem::SetSubItem(int index, const std::string& text) {
+    if (index < 0) return;
+    if (index >= static_cast<int>(sub_items_.size())) sub_items_.resize(index + 1);
+    sub_items_[index] = text;
+    if (HWND wnd = Window()) SetText(wnd, index_, index + 1, text);
+}
+
+bool ListItem::Checked() const {
+    HWND wnd = Window();
+    if (!wnd || !view_->CheckBoxes()) return checked_;
+    const UINT state = static_cast<UINT>(::SendMessageA(wnd, LVM_GETITEMSTATE, index_, LVIS_STATEIMAGEMASK));
+    return state == kChecked;
+}
+
+void ListItem::SetChecked(bool on) {
+    checked_ = on;
+    if (HWND wnd = Window(); wnd && view_->CheckBoxes()) SetState(wnd, index_, on ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+}
+
+bool ListItem::Selected() const {
+    HWND wnd = Window();
+    return wnd ? ::SendMessageA(wnd, LVM_GETITEMSTATE, index_, LVIS_SELECTED) != 0 : selected_;
+}
+
+void ListItem::SetSelected(bool on) {
+    selected_ = on;
+    if (HWND wnd = Window()) SetState(wnd, index_, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
+}
+
+bool ListItem::Focused() const {
+    HWND wnd = Window();
+    return wnd ? ::SendMessageA(wnd, LVM_GETITEMSTATE, index_, LVIS_FOCUSED) != 0 : focused_;
+}
+
+void ListItem::SetFocused(bool on) {
+    focused_ = on;
+    if (HWND wnd = Window()) SetState(wnd, index_, on ? LVIS_FOCUSED : 0, LVIS_FOCUSED);
+}
+
+void ListItem::MakeVisible() {
+    if (HWND wnd = Window()) ::SendMessageA(wnd, LVM_ENSUREVISIBLE, index_, FALSE);
+}
+
+void ListItem::Delete() { view_->DeleteItem(index_); }
+
+void ListItem::Insert() {
+    HWND wnd = view_->Handle();
+    LVITEMA item{};
+    item.mask = LVIF_TEXT | LVIF_STATE;
+    item.iItem = index_;
+    item.pszText = const_cast<char*>(caption_.c_str());
+    item.state = (selected_ ? LVIS_SELECTED : 0) | (focused_ ? LVIS_FOCUSED : 0);
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageA(wnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    for (size_t i = 0; i < sub_items_.size(); ++i) SetText(wnd, index_, static_cast<int>(i) + 1, sub_items_[i]);
+    if (view_->CheckBoxes()) SetState(wnd, index_, checked_ ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+}
+
+// ---- ListView
+
+ListView::ListView(Component* owner) : Control(owner) {
+    SetTabStop(true);
+    SetBounds(0, 0, 250, 150);
+}
+
+ListView::~ListView() = default;
+
+void ListView::CreateParams(vcl::CreateParams& params) {
+    params.class_name = WC_LISTVIEWA;
+    params.style = LVS_REPORT | (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS);
+    params.ex_style = WS_EX_CLIENTEDGE;
+}
+
+void ListView::CreateWnd() {
+    Control::CreateWnd();
+    if (update_count_ > 0) ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+    ApplyStyle();
+    for (size_t i = 0; i < columns_.size(); ++i) columns_[i]->Insert(static_cast<int>(i));
+    ::SendMessageA(Handle(), LVM_SETITEMCOUNT, items_.size(), 0);
+    for (auto& item : items_) item->Insert();
+}
+
+void ListView::DestroyWnd() {
+    ReadStates();
+    Control::DestroyWnd();
+}
+
+void ListView::ReadStates() {
+    if (!HandleAllocated()) return;
+    for (auto& item : items_) {
+        item->checked_ = item->Checked();
+        item->selected_ = item->Selected();
+        item->focused_ = item->Focused();
+    }
+}
+
+void ListView::ApplyStyle() {
+    if (!HandleAllocated()) return;
+    const DWORD mask = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;
+    const DWORD ex_style = (grid_lines_ ? LVS_EX_GRIDLINES : 0) | (row_select_ ? LVS_EX_FULLROWSELECT : 0) |
+                           (check_boxes_ ? LVS_EX_CHECKBOXES : 0);
+    ::SendMessageA(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, ex_style);
+    LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_SINGLESEL | LVS_EDITLABELS);
+    style |= (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS);
+    ::SetWindowLongPtrA(Handle(), GWL_STYLE, style);
+}
+
+ListColumn* ListView::AddColumn(const std::string& caption, int width, Alignment alignment) {
+    columns_.emplace_back(new ListColumn(this, caption, width, alignment));
+    if (HandleAllocated()) columns_.back()->Insert(ColumnCount() - 1);
+    return columns_.back().get();
+}
+
+ListItem* ListView::AddItem(const std::string& caption) {
+    items_.emplace_back(new ListItem(this, ItemCount()));
+    ListItem* item = items_.back().get();
+    item->caption_ = caption;
+    if (HandleAllocated()) item->Insert();
+    return item;
+}
+
+void ListView::DeleteItem(int index) {
+    if (index < 0 || index >= ItemCount()) throw Error("List index out of bounds (" + std::to_string(index) + ")");
+    if (HandleAllocated()) ::SendMessageA(Handle(), LVM_DELETEITEM, index, 0);
+    items_.erase(items_.begin() + index);
+    Renumber(index);
+}
+
+void ListView::Clear() {
+    if (HandleAllocated()) ::SendMessageA(Handle(), LVM_DELETEALLITEMS, 0, 0);
+    items_.clear();
+}
+
+void ListView::Renumber(int from) {
+    for (int i = from; i < ItemCount(); ++i) items_[i]->index_ = i;
+}
+
+void ListView::BeginUpdate() {
+    if (update_count_++ == 0 && HandleAllocated()) ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+}
+
+void ListView::EndUpdate() {
+    if (update_count_ == 0 || --update_count_ > 0 || !HandleAllocated()) return;
+    ::SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void ListView::SelectAll() {
+    if (!multi_select_) return;
+    for (auto& item : items_) item->selected_ = true;
+    if (HandleAllocated()) SetState(Handle(), -1, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+int ListView::SelCount() const {
+    int count = 0;
+    for (auto& item : items_) count += item->Selected() ? 1 : 0;
+    return count;
+}
+
+ListItem* ListView::Selected() const {
+    for (auto& item : items_)
+        if (item->Selected()) return item.get();
+    return nullptr;
+}
+
+ListItem* ListView::ItemFocused() const {
+    for (auto& item : items_)
+        if (item->Focused()) return item.get();
+    return nullptr;
+}
+
+void ListView::SetGridLines(bool on) {
+    grid_lines_ = on;
+    ApplyStyle();
+}
+
+void ListView::SetRowSelect(bool on) {
+    row_select_ = on;
+    ApplyStyle();
+}
+
+void ListView::SetMultiSelect(bool on) {
+    multi_select_ = on;
+    ApplyStyle();
+}
+
+void ListView::SetReadOnly(bool on) {
+    read_only_ = on;
+    ApplyStyle();
+}
+
+// The ticks stay with the items while the boxes are off and come back with them.
+void ListView::SetCheckBoxes(bool on) {
+    if (on == check_boxes_) return;
+    ReadStates();
+    check_boxes_ = on;
+    ApplyStyle();
+    if (on && HandleAllocated())
+        for (auto& item : items_) SetState(Handle(), item->index_, item->checked_ ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+}
+
+bool ListView::KeyboardMenuPoint(POINT& screen) {
+    ListItem* item = ItemFocused();
+    if (!item || !item->Selected()) item = Selected();
+    if (!item) return false;
+    RECT r{};
+    r.left = LVIR_LABEL;
+    if (!::SendMessageA(Handle(), LVM_GETITEMRECT, item->Index(), reinterpret_cast<LPARAM>(&r))) return false;
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    screen = {std::clamp(r.left + 8L, client.left, client.right), std::clamp((r.top + r.bottom) / 2, client.top, client.bottom)};
+    ::ClientToScreen(Handle(), &screen);
+    return true;
+}
+
+void ListView::ScaleBy(int multiplier, int divisor) {
+    Control::ScaleBy(multiplier, divisor);
+    for (auto& column : columns_) column->SetWidth(::MulDiv(column->Width(), multiplier, divisor));
+}
+
+}  // namespace vcl
