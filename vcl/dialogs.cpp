@@ -13,8 +13,27 @@ void FileDialog::SetInitialDir(const std::string& dir) {
     initial_dir_ = dir.substr(0, length);
 }
 
+namespace {
+
+// The dialog's answer: one full path, or with several files chosen the folder
+// followed by the names, each ended by a zero, the list by a second zero.
+std::vector<std::string> ChosenFiles(const char* buffer) {
+    std::vector<std::string> parts;
+    for (const char* p = buffer; *p; p += parts.back().size() + 1) parts.emplace_back(p);
+    if (parts.size() < 2) return parts;
+    std::string folder = parts.front();
+    if (folder.back() != '\\') folder += '\\';
+    std::vector<std::string> files;
+    for (size_t i = 1; i < parts.size(); ++i) files.push_back(folder + parts[i]);
+    return files;
+}
+
+}  // namespace
+
 bool FileDialog::Execute(HWND owner) {
-    std::vector<char> file(MAX_PATH * 4, '\0');
+    const bool multiple = kind_ == Kind::Open && (Options & OFN_ALLOWMULTISELECT);
+    // Room for a full folder of names when the user may choose several.
+    std::vector<char> file(multiple ? 0x40000 : MAX_PATH * 4, '\0');
     FileName.copy(file.data(), file.size() - 1);
     std::string filter = Filter;
     for (char& c : filter)
@@ -31,10 +50,11 @@ bool FileDialog::Execute(HWND owner) {
     ofn.lpstrInitialDir = initial_dir_.empty() ? nullptr : initial_dir_.c_str();
     ofn.lpstrTitle = Title.empty() ? nullptr : Title.c_str();
     ofn.lpstrDefExt = DefaultExt.empty() ? nullptr : DefaultExt.c_str();
-    ofn.Flags = (Options & ~static_cast<DWORD>(OFN_ALLOWMULTISELECT)) | OFN_EXPLORER;
+    ofn.Flags = (multiple ? Options : Options & ~static_cast<DWORD>(OFN_ALLOWMULTISELECT)) | OFN_EXPLORER;
     BOOL ok = kind_ == Kind::Open ? ::GetOpenFileNameA(&ofn) : ::GetSaveFileNameA(&ofn);
     if (!ok) return false;
-    FileName = file.data();
+    Files = multiple ? ChosenFiles(file.data()) : std::vector<std::string>{file.data()};
+    FileName = Files.empty() ? std::string() : Files.front();
     FilterIndex = static_cast<int>(ofn.nFilterIndex);
     return true;
 }

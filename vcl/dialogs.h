@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <vector>
 
 namespace vcl {
 
@@ -20,6 +21,9 @@ public:
     virtual ~FileDialog() = default;
 
     std::string FileName, Filter, DefaultExt, Title;  // Filter: "text|pattern|..."
+    // Every chosen file's full path after Execute, in the dialog's order; FileName
+    // is the first. With ofAllowMultiSelect the user may choose several.
+    std::vector<std::string> Files;
     int FilterIndex = 1;
     OpenOptions Options = OFN_HIDEREADONLY | OFN_ENABLESIZING;
     bool Ctl3D = true;

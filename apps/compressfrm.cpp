@@ -1,0 +1,392 @@
+#include "apps/compressfrm.h"
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+
+#include "apps/aboutfrm.h"
+#include "engine/results.h"
+#include "engine/writer.h"
+#include "platform/SBUtils.h"
+#include "platform/file.h"
+#include "platform/fs.h"
+#include "platform/msgbox.h"
+#include "vcl/convert.h"
+
+TCompressForm* ActiveCompressForm = nullptr;
+
+namespace {
+
+constexpr vcl::ShortCut kCtrl = vcl::scCtrl;
+
+template <class Edit>
+void PlaceField(Edit& edit, vcl::Control* parent, int left, int top, int width, const char* caption) {
+    edit.SetBounds(left, top, width, 21);
+    edit.SetParent(parent);
+    edit.Caption()->SetCaption(caption);
+}
+
+// Everything up to and including the last "\" or ":".
+std::string FolderPart(const std::string& path) {
+    const std::size_t end = path.find_last_of("\\:");
+    return end == std::string::npos ? std::string() : path.substr(0, end + 1);
+}
+
+// The part after the last "\" or ":".
+std::string NamePart(const std::string& path) {
+    const std::size_t end = path.find_last_of("\\:");
+    return end == std::string::npos ? path : path.substr(end + 1);
+}
+
+int RandomWrapperID() {
+    std::mt19937 generator(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return std::uniform_int_distribution<int>(0, 999999)(generator);
+}
+
+void ShowError(HWND owner, const std::string& text) {
+    platform::ShowMessageBox({owner, text, "Error", platform::MsgIcon::Warning});
+}
+
+}  // namespace
+
+TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
+    SetName("CompressForm");
+    SetText("Songcrate - Compressor");
+    SetBorderStyle(vcl::BorderStyle::Single);
+    SetBorderIcons(vcl::biSystemMenu | vcl::biMinimize);
+    SetPosition(vcl::Position::ScreenCenter);
+    SetClientSize(526, 411);
+
+    OpenDlg.Title = "Add files to archive";
+    OpenDlg.Filter = "MP3 songs (*.mp3)|*.mp3|All files (*.*)|*.*";
+    OpenDlg.Options = OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_ENABLESIZING;
+
+    vcl::FormLoader load(*this);
+    Settings = load.Add<TSBSettings>("Settings", [](TSBSettings& s) {
+        s.Company = "Norvalis";
+        s.App = "Songcrate 1.0\\Compressor";
+        s.Prefix = "\\SOFTWARE\\";
+        s.SetAutoSave(false);
+        s.AutoLoad = true;
+        s.SetRegRoot(sbrrLocalMachine);
+    });
+    auto stringSetting = [&](const char* name, const char* value) {
+        return load.AddNested<TSBSettingString>(Settings, name, [value](TSBSettingString& i) {
+            i.SetKey("Settings");
+            i.SetValue(value);
+        });
+    };
+    ArchiveSetting = stringSetting("ArchiveSetting", "Archive");
+    DirectorySetting = stringSetting("DirectorySetting", "Directory");
+    WrapperSetting = stringSetting("WrapperSetting", "Wrapper");
+    ArtistSetting = stringSetting("ArtistSetting", "Artist");
+    AlbumSetting = stringSetting("AlbumSetting", "Album");
+    WrapperIDSetting = load.AddNested<TSBSettingInteger>(Settings, "WrapperIDSetting", [](TSBSettingInteger& i) {
+        i.SetKey("Settings");
+        i.SetValue("WrapperID");
+        i.SetDefaultValue(-1);
+    });
+    MSSettings = load.Add<TSBSettings>("MSSettings", [](TSBSettings& s) {
+        s.Company = "Microsoft";
+        s.App = "Windows";
+        s.Prefix = "\\SOFTWARE\\";
+        s.SetAutoSave(false);
+    });
+
+    Label1 = load.Add<vcl::Label>("Label1", [&](vcl::Label& l) {
+        l.SetBounds(8, 8, 120, 13);
+        l.SetParent(this);
+        l.SetText("Select songs to compress");
+    });
+    SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
+        v.SetBounds(8, 24, 505, 217);
+        v.SetParent(this);
+        v.AddColumn("Title", 428);
+        v.AddColumn("Size (Mb)", 60, vcl::Alignment::Right);
+        v.SetGridLines(true);
+        v.SetMultiSelect(true);
+        v.SetReadOnly(true);
+        v.SetRowSelect(true);
+        v.SetCheckBoxes(false);
+    });
+    GroupBox1 = load.Add<vcl::GroupBox>("GroupBox1", [&](vcl::GroupBox& g) {
+        g.SetBounds(8, 248, 505, 105);
+        g.SetParent(this);
+        g.SetText("Album and wrapper information");
+    });
+    ArtistEdit = load.Add<TSBSettingsCaptionEdit>("ArtistEdit", [&](TSBSettingsCaptionEdit& e) {
+        PlaceField(e, GroupBox1, 8, 32, 225, "Artist");
+    });
+    AlbumEdit = load.Add<TSBSettingsCaptionEdit>("AlbumEdit", [&](TSBSettingsCaptionEdit& e) {
+        PlaceField(e, GroupBox1, 8, 72, 225, "Album");
+    });
+    WrapperEdit = load.Add<TSBSettingsCaptionEdit>("WrapperEdit", [&](TSBSettingsCaptionEdit& e) {
+        PlaceField(e, GroupBox1, 264, 32, 225, "Wrapper name (you)");
+    });
+    WrapperIDEdit = load.Add<TSBSettingsCaptionSpinEdit>("WrapperIDEdit", [&](TSBSettingsCaptionSpinEdit& e) {
+        PlaceField(e, GroupBox1, 264, 72, 225, "Your wrapper ID");
+        e.SetBounds(264, 72, 225, 22);
+        e.SetMinValue(0);
+        e.SetMaxValue(0);  // no limits
+    });
+    ArchiveEdit = load.Add<TSBSettingsCaptionSaveFileEdit>("ArchiveEdit", [&](TSBSettingsCaptionSaveFileEdit& e) {
+        PlaceField(e, this, 8, 376, 417, "Save archive as");
+        e.Btn()->SetWidth(21);
+        TCommonDialogOptions& d = *e.DialogOptions();
+        d.SetTitle("Select where to save album archive");
+        d.SetFilter("Album Archives (*.mp3)|*.mp3");
+        d.SetFilterIndex(1);
+        d.SetDefaultExt("mp3");
+        d.SetOptions(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING);
+        d.SetShowPlacesBar(true);
+    });
+    CompressBtn = load.Add<vcl::BitBtn>("CompressBtn", [&](vcl::BitBtn& b) {
+        b.SetBounds(456, 376, 60, 22);
+        b.SetParent(this);
+    });
+    BusyDlg = load.Add<vcl::BusyDialog>("BusyDlg", [&](vcl::BusyDialog& d) {
+        d.SetCaption("Songcrate Compressor Progress");
+        d.SetLine1("Compressing MP3 files");
+        d.SetLine2("Please wait...");
+        d.SetMinDisplayMs(1000);
+        d.OnCancel = [this](vcl::BusyDialog*) { BusyDlgCancel(); };
+    });
+    EnableTimer = load.Add<vcl::Timer>("EnableTimer", [&](vcl::Timer& t) {
+        t.SetInterval(250);
+        t.OnTimer = [this](vcl::Timer*) { EnableTimerTimer(); };
+    });
+
+    ActionList1 = load.Add<vcl::ActionList>("ActionList1", [](vcl::ActionList&) {});
+    auto action = [&](const char* name, const char* caption, vcl::ShortCut shortcut, void (TCompressForm::*run)()) {
+        return load.AddNested<vcl::Action>(ActionList1, name, [=](vcl::Action& a) {
+            a.SetCaption(caption);
+            a.SetShortCut(shortcut);
+            a.OnExecute = [this, run](vcl::Action*) { (this->*run)(); };
+        });
+    };
+    CompressAction = action("CompressAction", "&Compress", vcl::scNone, &TCompressForm::CompressActionExecute);
+    AddAction = action("AddAction", "&Add file(s)", kCtrl | VK_INSERT, &TCompressForm::AddActionExecute);
+    RemoveAction = action("RemoveAction", "Remove file(s)", kCtrl | VK_DELETE, &TCompressForm::RemoveActionExecute);
+    SelectAllAction = action("SelectAllAction", "Select &all", kCtrl | 'A', &TCompressForm::SelectAllActionExecute);
+    SelectNoneAction =
+        action("SelectNoneAction", "Select &none", kCtrl | 'N', &TCompressForm::SelectNoneActionExecute);
+    InvertSelectionAction = action("InvertSelectionAction", "&Invert selection", kCtrl | 'I',
+                                   &TCompressForm::InvertSelectionActionExecute);
+    AboutAction = action("AboutAction", "&About Songcrate Compressor", vcl::scNone,
+                         &TCompressForm::AboutActionExecute);
+    DescribeMenus(load);
+
+    load.Reference([this] {
+        ArtistEdit->SetSetting(ArtistSetting);
+        AlbumEdit->SetSetting(AlbumSetting);
+        WrapperEdit->SetSetting(WrapperSetting);
+        WrapperIDEdit->SetSetting(WrapperIDSetting);
+        ArchiveEdit->SetSetting(ArchiveSetting);
+        CompressBtn->SetAction(CompressAction);
+        SongsLV->SetPopupMenu(PopupMenu1);
+        SetMenu(MainMenu1);
+    });
+    OnCreate = [this](vcl::Form*) { FormCreate(); };
+    OnCloseQuery = [this](vcl::Form*, bool& canClose) { canClose = FormCloseQuery(); };
+    load.Finish();
+}
+
+// The menus list actions; a separator is an item captioned "-".
+void TCompressForm::DescribeMenus(vcl::FormLoader& load) {
+    int separators = 0;
+    auto item = [&](vcl::Component* parent, const std::string& name, vcl::Action* shown) {
+        return load.AddNested<vcl::MenuItem>(parent, name, [shown](vcl::MenuItem& m) {
+            if (shown) m.SetAction(shown);
+        });
+    };
+    auto separator = [&](vcl::Component* parent) {
+        load.AddNested<vcl::MenuItem>(parent, "N" + std::to_string(++separators),
+                                      [](vcl::MenuItem& m) { m.SetCaption("-"); });
+    };
+    auto heading = [&](const char* name, const char* caption) {
+        return load.AddNested<vcl::MenuItem>(MainMenu1, name, [caption](vcl::MenuItem& m) { m.SetCaption(caption); });
+    };
+    auto editItems = [&](vcl::Component* parent, const std::string& suffix) {
+        item(parent, "Add" + suffix, AddAction);
+        item(parent, "Remove" + suffix, RemoveAction);
+        separator(parent);
+        item(parent, "SelectAll" + suffix, SelectAllAction);
+        item(parent, "SelectNone" + suffix, SelectNoneAction);
+        separator(parent);
+        item(parent, "InvertSelection" + suffix, InvertSelectionAction);
+    };
+
+    MainMenu1 = load.Add<vcl::MainMenu>("MainMenu1", [](vcl::MainMenu&) {});
+    vcl::MenuItem* file = heading("File1", "&File");
+    item(file, "Compress1", CompressAction);
+    separator(file);
+    load.AddNested<vcl::MenuItem>(file, "Exit1", [this](vcl::MenuItem& m) {
+        m.SetCaption("&Exit");
+        m.SetShortCut(kCtrl | VK_F4);
+        m.OnClick = [this](vcl::MenuItem*) { Exit1Click(); };
+    });
+    editItems(heading("Edit1", "&Edit"), "1");
+    item(heading("Help1", "&Help"), "About1", AboutAction);
+
+    PopupMenu1 = load.Add<vcl::PopupMenu>("PopupMenu1", [](vcl::PopupMenu&) {});
+    editItems(PopupMenu1, "2");
+}
+
+TCompressForm::~TCompressForm() {
+    if (ActiveCompressForm == this) ActiveCompressForm = nullptr;
+}
+
+std::int64_t TCompressForm::RowSize(const vcl::ListItem* row) {
+    return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(row->Data()));
+}
+
+void TCompressForm::FormCreate() {
+    OpenDlg.SetInitialDir(DirectorySetting->AsString());
+    if (WrapperIDEdit->Value() != -1) return;
+    // First start: the system's registered owner and an ID of one's own.
+    if (platform::IsWindowsNT()) MSSettings->App = "Windows NT";
+    WrapperEdit->SetText(MSSettings->ReadString("CurrentVersion", "RegisteredOwner", "You"));
+    WrapperIDEdit->SetValue(RandomWrapperID());
+}
+
+bool TCompressForm::FormCloseQuery() {
+    Settings->SaveAll();
+    return true;
+}
+
+bool TCompressForm::CanCompress() {
+    const std::string archive = ArchiveEdit->FileName();
+    return SongsLV->ItemCount() > 0 && !archive.empty() && platform::IsDirectory(FolderPart(archive)) &&
+           !WrapperEdit->Text().empty() && WrapperIDEdit->Value() != 0 && !ArtistEdit->Text().empty() &&
+           !AlbumEdit->Text().empty();
+}
+
+void TCompressForm::EnableTimerTimer() {
+    const bool rows = SongsLV->ItemCount() > 0;
+    RemoveAction->SetEnabled(SongsLV->SelCount() > 0);
+    SelectAllAction->SetEnabled(rows);
+    SelectNoneAction->SetEnabled(rows);
+    InvertSelectionAction->SetEnabled(rows);
+    CompressAction->SetEnabled(CanCompress());
+}
+
+void TCompressForm::AddActionExecute() {
+    if (!OpenDlg.Execute(Handle()) || OpenDlg.Files.empty()) return;
+    DirectorySetting->SetAsString(FolderPart(OpenDlg.Files.front()));
+    AddSongFiles(OpenDlg.Files);
+}
+
+void TCompressForm::AddSongFiles(const std::vector<std::string>& files) {
+    SongsLV->BeginUpdate();
+    try {
+        for (const std::string& file : files) {
+            vcl::ListItem* row = SongsLV->AddItem(file);
+            const std::int32_t size = platform::FileSizeOf(file);
+            row->AddSubItem(vcl::MegabyteText(size));
+            row->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(size)));
+            row->MakeVisible();
+            vcl::ProcessMessages();
+        }
+    } catch (...) {
+        SongsLV->EndUpdate();
+        throw;
+    }
+    SongsLV->EndUpdate();
+}
+
+void TCompressForm::RemoveActionExecute() {
+    const vcl::ListItem* first = SongsLV->Selected();
+    int index = first ? first->Index() : -1;
+    SongsLV->BeginUpdate();
+    for (int i = SongsLV->ItemCount() - 1; i >= 0; --i) {
+        if (!SongsLV->Item(i)->Selected()) continue;
+        SongsLV->DeleteItem(i);
+        vcl::ProcessMessages();
+    }
+    SongsLV->EndUpdate();
+    if (index >= SongsLV->ItemCount()) index = SongsLV->ItemCount() - 1;
+    if (index >= 0) SongsLV->Item(index)->SetSelected(true);
+}
+
+void TCompressForm::SelectAllActionExecute() { SongsLV->SelectAll(); }
+
+void TCompressForm::SelectNoneActionExecute() {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetSelected(!SongsLV->Item(i)->Selected());
+}
+
+void TCompressForm::InvertSelectionActionExecute() {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetSelected(false);
+}
+
+bool TCompressForm::CompressProgress(const std::string& name, int size) {
+    BusyDlg->SetLine1("Compressing " + NamePart(name));
+    BusyDlg->SetPosition(BusyDlg->Position() + size);
+    vcl::ProcessMessages();
+    return !Cancelled;
+}
+
+std::string TCompressForm::Pack(std::int32_t& result) {
+    const std::string archive = ArchiveEdit->FileName();
+    std::vector<std::string> files;
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) files.push_back(SongsLV->Item(i)->Caption());
+    if (platform::IsDirectory(archive))
+        return "\"" + archive + "\" is a folder. Choose a file name for the album archive.";
+    tunesheaf::TTunesheafCreator writer(archive);
+    // This run's reports come here, whatever the module's callback slot holds.
+    writer.Progress = [this](const std::string& text, int size) { return CompressProgress(text, size); };
+    try {
+        result = writer.AddFiles(files, ArtistEdit->Text(), AlbumEdit->Text(), WrapperEdit->Text(),
+                                 WrapperIDEdit->Value());
+    } catch (const std::exception& error) {
+        result = -1;
+        return error.what();
+    }
+    if (result == E_BAD_ARCHIVE)
+        return "\"" + archive + "\" is not an album archive, so no songs can be added to it. It was not changed.";
+    return "";
+}
+
+void TCompressForm::CompressActionExecute() {
+    std::int64_t total = 0;
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) total += RowSize(SongsLV->Item(i));
+    BusyDlg->SetMax(total);
+    BusyDlg->SetPosition(0);
+    Cancelled = false;
+    SetEnabled(false);
+    BusyDlg->Show();
+    std::int32_t result = -1;
+    std::string refusal;
+    try {
+        refusal = Pack(result);
+    } catch (...) {
+        refusal = "The album archive could not be written.";
+    }
+    SetEnabled(true);
+    BusyDlg->Close();
+    EnableTimer->SetEnabled(false);
+    EnableTimer->SetEnabled(true);
+    EnableTimerTimer();
+    ::SetForegroundWindow(Handle());
+    if (!refusal.empty())
+        ShowError(Handle(), refusal);
+    else if (result == E_SUCCESS && !Cancelled)
+        platform::ShowMessageBox({Handle(), "Compression completed", "Songcrate", platform::MsgIcon::Information});
+}
+
+void TCompressForm::BusyDlgCancel() { Cancelled = true; }
+
+void TCompressForm::Exit1Click() { Close(); }
+
+void TCompressForm::AboutActionExecute() {
+    std::unique_ptr<TAboutForm> about(new TAboutForm(nullptr));
+    about->SetAppName("Compressor");
+    about->ShowModal();
+}
+
+void RunCompressorWindow() {
+    // Freed here once the modal loop is over: the caller may have no message loop
+    // of its own to carry out a deferred release.
+    std::unique_ptr<TCompressForm> form(new TCompressForm(nullptr));
+    ActiveCompressForm = form.get();
+    form->ShowModal();
+}

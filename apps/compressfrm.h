@@ -1,0 +1,87 @@
+// The compressor application's window: song files collected in a list, album and
+// wrapper fields, the archive's name, and the packing run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "controls/enhdlgs.h"
+#include "controls/setcacmp.h"
+#include "vcl/actions.h"
+#include "vcl/busydlg.h"
+#include "vcl/buttons.h"
+#include "vcl/listview.h"
+#include "vcl/menus.h"
+
+class TCompressForm : public vcl::Form {
+public:
+    explicit TCompressForm(vcl::Component* owner);
+    ~TCompressForm() override;
+
+    vcl::Label* Label1 = nullptr;
+    vcl::ListView* SongsLV = nullptr;
+    vcl::GroupBox* GroupBox1 = nullptr;
+    TSBSettingsCaptionEdit* ArtistEdit = nullptr;
+    TSBSettingsCaptionEdit* AlbumEdit = nullptr;
+    TSBSettingsCaptionEdit* WrapperEdit = nullptr;
+    TSBSettingsCaptionSpinEdit* WrapperIDEdit = nullptr;
+    TSBSettingsCaptionSaveFileEdit* ArchiveEdit = nullptr;
+    vcl::BitBtn* CompressBtn = nullptr;
+    TSBOpenDialog OpenDlg;
+    vcl::BusyDialog* BusyDlg = nullptr;
+    vcl::Timer* EnableTimer = nullptr;
+    vcl::ActionList* ActionList1 = nullptr;
+    vcl::Action* CompressAction = nullptr;
+    vcl::Action* AddAction = nullptr;
+    vcl::Action* RemoveAction = nullptr;
+    vcl::Action* SelectAllAction = nullptr;
+    vcl::Action* SelectNoneAction = nullptr;
+    vcl::Action* InvertSelectionAction = nullptr;
+    vcl::Action* AboutAction = nullptr;
+    TSBSettings* Settings = nullptr;
+    TSBSettingString* ArchiveSetting = nullptr;
+    TSBSettingString* DirectorySetting = nullptr;
+    TSBSettingString* WrapperSetting = nullptr;
+    TSBSettingString* ArtistSetting = nullptr;
+    TSBSettingString* AlbumSetting = nullptr;
+    TSBSettingInteger* WrapperIDSetting = nullptr;
+    TSBSettings* MSSettings = nullptr;
+    vcl::MainMenu* MainMenu1 = nullptr;
+    vcl::PopupMenu* PopupMenu1 = nullptr;
+
+    // Set by the progress dialog's Cancel button during a run.
+    bool Cancelled = false;
+
+    // The songs' sizes in bytes as the rows keep them (-1 for a missing file).
+    static std::int64_t RowSize(const vcl::ListItem* row);
+    // Appends one row per file, keeping the window painted.
+    void AddSongFiles(const std::vector<std::string>& files);
+    // The packing run's progress: one report of the writer.
+    bool CompressProgress(const std::string& name, int size);
+
+    void FormCreate();
+    bool FormCloseQuery();
+    void EnableTimerTimer();
+    void CompressActionExecute();
+    void AddActionExecute();
+    void RemoveActionExecute();
+    void SelectAllActionExecute();
+    void SelectNoneActionExecute();
+    void InvertSelectionActionExecute();
+    void BusyDlgCancel();
+    void Exit1Click();
+    void AboutActionExecute();
+
+private:
+    void DescribeMenus(vcl::FormLoader& load);
+    bool CanCompress();
+    // Runs the writer; the text of why it refused, empty when it did not.
+    std::string Pack(std::int32_t& result);
+};
+
+// The window RunCompressorApp runs while it runs; null otherwise.
+extern TCompressForm* ActiveCompressForm;
+
+// Runs the compressor window modally until the user closes it.
+void RunCompressorWindow();
