@@ -208,6 +208,17 @@ void User::Type(HWND edit, const std::string& text) {
 }
 
 void User::Key(WORD vk, bool shift) {
+    // Shift goes with Tab, which moves the focus.
+    Press(vk, shift ? VK_SHIFT : 0, [&](HWND target) { return Focus(target) != target; }, 1000);
+}
+
+void User::Chord(WORD modifier, WORD vk, const std::function<bool()>& done) {
+    Press(vk, modifier, [&](HWND) { return done(); }, kWaitMs);
+    if (!done())
+        throw DriverError("the key " + std::to_string(vk) + " with " + std::to_string(modifier) + " had no effect");
+}
+
+void User::Press(WORD vk, WORD modifier, const std::function<bool(HWND)>& done, int timeoutMs) {
     // Keys go to the window that takes input (a modal dialog, not the windows it
     // disabled), brought to the front first as a user would, and in it to the
     // control with the focus.
@@ -223,20 +234,21 @@ void User::Key(WORD vk, bool shift) {
     HWND focus = Focus(window);
     HWND target = focus && (focus == window || ::IsChild(window, focus)) ? focus : window;
     // The two threads share one keyboard state while attached, so the window's
-    // thread sees Shift down as the key arrives.
+    // thread sees the modifier down as the key arrives.
     const DWORD ui = ::GetWindowThreadProcessId(target, nullptr), self = ::GetCurrentThreadId();
     ::AttachThreadInput(self, ui, TRUE);
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    for (WORD held : {VK_SHIFT, VK_CONTROL, VK_MENU}) keys[held] = held == modifier ? 0x80 : 0;
     ::SetKeyboardState(keys);
     const UINT scan = ::MapVirtualKeyA(vk, 0);
-    ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
-    ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
-    if (shift) {
-        // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
-        WaitFor([&] { return Focus(target) != target; }, 1000);
-        keys[VK_SHIFT] = 0;
+    const UINT down = modifier == VK_MENU ? WM_SYSKEYDOWN : WM_KEYDOWN, up = modifier == VK_MENU ? WM_SYSKEYUP : WM_KEYUP;
+    ::PostMessageA(target, down, vk, 1 | (scan << 16) | (modifier == VK_MENU ? 0x20000000u : 0));
+    ::PostMessageA(target, up, vk, 1 | (scan << 16) | 0xC0000000u);
+    if (modifier) {
+        // Held until the key has had its effect.
+        WaitFor([&] { return done(target); }, timeoutMs);
+        keys[modifier] = 0;
         ::SetKeyboardState(keys);
     }
     ::AttachThreadInput(self, ui, FALSE);
@@ -268,6 +280,99 @@ void User::PickTab(HWND tabs, const std::string& caption) {
     Ask(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
     ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     if (!WaitFor([&] { return SelectedTab(tabs) == index; })) throw DriverError("tab \"" + caption + "\" not shown");
+}
+
+namespace {
+
+std::string MenuItemText(HMENU menu, int position) {
+    char text[256] = {};
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text;
+    if (!::GetMenuItemInfoA(menu, static_cast<UINT>(position), TRUE, &info)) return "";
+    return (info.fType & MFT_SEPARATOR) ? "-" : text;
+}
+
+// The item's caption without its accelerator marks and shortcut.
+std::string MenuCaption(const std::string& text) { return Plain(text.substr(0, text.find('\t'))); }
+
+int MenuPosition(HMENU menu, const std::string& caption) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+        if (MenuCaption(MenuItemText(menu, i)) == Plain(caption)) return i;
+    throw DriverError("no menu item \"" + caption + "\"");
+}
+
+std::vector<std::string> MenuTexts(HMENU menu) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) texts.push_back(MenuItemText(menu, i));
+    return texts;
+}
+
+}  // namespace
+
+HMENU User::SubMenu(HWND window, const std::vector<std::string>& path, size_t depth) {
+    HMENU menu = ::GetMenu(window);
+    if (!menu) throw DriverError("the window has no menu bar");
+    for (size_t i = 0; i < depth; ++i) {
+        menu = ::GetSubMenu(menu, MenuPosition(menu, path[i]));
+        if (!menu) throw DriverError("\"" + path[i] + "\" opens no menu");
+    }
+    return menu;
+}
+
+std::vector<std::string> User::MenuItems(HWND window, const std::vector<std::string>& path) {
+    return MenuTexts(SubMenu(window, path, path.size()));
+}
+
+bool User::MenuItemEnabled(HWND window, const std::vector<std::string>& path) {
+    HMENU menu = SubMenu(window, path, path.size() - 1);
+    const UINT state = ::GetMenuState(menu, static_cast<UINT>(MenuPosition(menu, path.back())), MF_BYPOSITION);
+    return !(state & (MF_GRAYED | MF_DISABLED));
+}
+
+void User::ChooseMenuItem(HWND window, const std::vector<std::string>& path) {
+    if (!MenuItemEnabled(window, path)) throw DriverError("menu item \"" + path.back() + "\" is disabled");
+    HMENU menu = SubMenu(window, path, path.size() - 1);
+    const UINT id = ::GetMenuItemID(menu, MenuPosition(menu, path.back()));
+    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+HWND User::ContextMenuWindow(HWND wnd) {
+    RECT r;
+    ::GetClientRect(wnd, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    ::PostMessageA(wnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessageA(wnd, WM_RBUTTONUP, 0, at);
+    HWND shown = nullptr;
+    auto look = [&] {
+        for (HWND top : TopLevelWindows())
+            if (ClassOf(top) == "#32768") shown = top;
+        return shown != nullptr;
+    };
+    if (!WaitFor(look)) throw DriverError("no context menu appeared");
+    return shown;
+}
+
+std::vector<std::string> User::ContextMenuItems(HWND wnd) {
+    HWND shown = ContextMenuWindow(wnd);
+    std::vector<std::string> items = MenuTexts(reinterpret_cast<HMENU>(Ask(shown, MN_GETHMENU, 0, 0)));
+    ::PostMessageA(shown, WM_KEYDOWN, VK_ESCAPE, 0);
+    if (!WaitFor([&] { return !::IsWindowVisible(shown); })) throw DriverError("the context menu stayed open");
+    return items;
+}
+
+void User::ChooseContextMenuItem(HWND wnd, const std::string& caption) {
+    HWND shown = ContextMenuWindow(wnd);
+    HMENU menu = reinterpret_cast<HMENU>(Ask(shown, MN_GETHMENU, 0, 0));
+    // Down arrows walk the items a user can reach (separators are passed over),
+    // the first one highlighting the first item; Enter chooses.
+    const int position = MenuPosition(menu, caption);
+    for (int i = 0; i <= position; ++i)
+        if (MenuItemText(menu, i) != "-") ::PostMessageA(shown, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageA(shown, WM_KEYDOWN, VK_RETURN, 0);
+    if (!WaitFor([&] { return !::IsWindowVisible(shown); })) throw DriverError("the context menu stayed open");
 }
 
 void User::CloseBox(HWND wnd) { ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }

@@ -1,0 +1,439 @@
+// The compressor window, shown modally as RunCompressorApp shows it and driven by a
+// user script from another thread; its settings in the real (Wine's) registry and
+// the archives it writes read back by the reader.
+#include "apps/compressfrm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/progress.h"
+#include "engine/reader.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/module.h"
+
+namespace {
+
+using fixtures::User;
+using fixtures::UserScript;
+
+constexpr char kCaption[] = "Songcrate - Compressor";
+constexpr char kProductKey[] = "SOFTWARE\\Norvalis\\Songcrate 1.0\\Compressor";
+constexpr char kSettingsKey[] = "SOFTWARE\\Norvalis\\Songcrate 1.0\\Compressor\\Settings";
+constexpr char kOwnerKey[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+
+void PutString(const char* key, const char* name, const std::string& text) {
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+void PutInteger(const char* name, DWORD value) {
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSettingsKey, name, REG_DWORD, &value, sizeof value);
+}
+
+bool GetString(const char* key, const char* name, std::string& text) {
+    char data[1024] = "";
+    DWORD size = sizeof data;
+    if (::RegGetValueA(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return false;
+    text = data;
+    return true;
+}
+
+bool GetInteger(const char* name, DWORD& value) {
+    DWORD size = sizeof value;
+    return ::RegGetValueA(HKEY_LOCAL_MACHINE, kSettingsKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) ==
+           ERROR_SUCCESS;
+}
+
+bool KeyExists(const char* key) {
+    HKEY handle;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_READ, &handle) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(handle);
+    return true;
+}
+
+// The system's registered owner, set for one test and put back afterwards.
+class RegisteredOwner {
+public:
+    explicit RegisteredOwner(const char* owner) {
+        had_ = GetString(kOwnerKey, "RegisteredOwner", saved_);
+        if (owner)
+            PutString(kOwnerKey, "RegisteredOwner", owner);
+        else
+            ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kOwnerKey, "RegisteredOwner");
+    }
+    ~RegisteredOwner() {
+        if (had_)
+            PutString(kOwnerKey, "RegisteredOwner", saved_);
+        else
+            ::RegDeleteKeyValueA(HKEY_LOCAL_MACHINE, kOwnerKey, "RegisteredOwner");
+    }
+
+private:
+    bool had_ = false;
+    std::string saved_;
+};
+
+class CompressorTest : public ::testing::Test {
+protected:
+    void SetUp() override { Clean(); }
+    void TearDown() override { Clean(); }
+    static void Clean() { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey); }
+
+    // Song files in the scratch folder: name and size.
+    std::vector<std::string> MakeSongs(const std::vector<std::pair<std::string, size_t>>& songs) {
+        std::vector<std::string> paths;
+        unsigned seed = 1;
+        for (const auto& [name, size] : songs) {
+            paths.push_back(dir / name);
+            fixtures::WriteFile(paths.back(), fixtures::SongBytes(size, seed++));
+        }
+        return paths;
+    }
+    // A stored wrapper identity and album, so the window opens ready to pack.
+    void StoreFields(const std::string& archive) {
+        PutString(kSettingsKey, "Archive", archive);
+        PutString(kSettingsKey, "Wrapper", "Packer Pete");
+        PutInteger("WrapperID", 4242);
+        PutString(kSettingsKey, "Artist", "Night Trio");
+        PutString(kSettingsKey, "Album", "Blue Hours");
+    }
+
+    fixtures::TempDir dir;
+};
+
+HWND MainWindow(User& u) { return u.WaitWindow(kCaption); }
+HWND SongList(User& u, HWND window) { return u.Child(window, "SysListView32"); }
+
+std::vector<int> SelectedRows(User& u, HWND list) {
+    std::vector<int> rows;
+    for (int i = 0; i < static_cast<int>(u.ListItems(list).size()); ++i)
+        if (u.ListSelected(list, i)) rows.push_back(i);
+    return rows;
+}
+
+// Exit through its shortcut, as the File menu offers it.
+void Exit(User& u, HWND window) {
+    u.Chord(VK_CONTROL, VK_F4, [&] { return !::IsWindowVisible(window); });
+}
+
+TEST_F(CompressorTest, FirstStartTakesTheRegisteredOwnerAndARandomIdThatTheSecondStartKeeps) {
+    struct Case {
+        const char* owner;  // null: the system has none
+        const char* shown;
+    };
+    for (const Case& c : {Case{"Ada Lovelace", "Ada Lovelace"}, Case{nullptr, "You"}}) {
+        Clean();
+        RegisteredOwner owner(c.owner);
+        std::string firstName;
+        int firstId = -1;
+        {
+            TCompressForm form(nullptr);
+            firstName = form.WrapperEdit->Text();
+            firstId = form.WrapperIDEdit->Value();
+            EXPECT_EQ(firstName, c.shown);
+            EXPECT_GE(firstId, 0);
+            EXPECT_LT(firstId, 1000000);
+            // Reading created nothing: the values are written when the window closes.
+            EXPECT_FALSE(KeyExists(kSettingsKey));
+            UserScript user([&](User& u) { Exit(u, MainWindow(u)); });
+            form.ShowModal();
+            EXPECT_EQ(user.Finish(), "");
+        }
+        std::string stored;
+        DWORD storedId = 0;
+        EXPECT_TRUE(GetString(kSettingsKey, "Wrapper", stored) && stored == c.shown) << stored;
+        EXPECT_TRUE(GetInteger("WrapperID", storedId) && static_cast<int>(storedId) == firstId);
+
+        RegisteredOwner changed("Somebody Else");  // the second start no longer asks the system
+        TCompressForm second(nullptr);
+        EXPECT_EQ(second.WrapperEdit->Text(), firstName);
+        EXPECT_EQ(second.WrapperIDEdit->Value(), firstId);
+    }
+}
+
+TEST_F(CompressorTest, TwoFirstStartsDrawDifferentIds) {
+    std::set<int> ids;
+    for (int i = 0; i < 3; ++i) {
+        TCompressForm form(nullptr);
+        ids.insert(form.WrapperIDEdit->Value());
+        ::Sleep(20);
+    }
+    EXPECT_GT(ids.size(), 1u);
+}
+
+TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRows) {
+    const auto songs = MakeSongs({{"one.mp3", 1048576}, {"two.mp3", 2621440}, {"three.mp3", 1000}});
+    const std::string folder = dir / "";
+    PutString(kSettingsKey, "Directory", folder);
+    TCompressForm form(nullptr);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        u.Chord(VK_CONTROL, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+        HWND open = u.WaitWindow("Add files to archive");
+        // Several names at once, as the dialog's name field takes them.
+        u.Type(u.Child(::GetDlgItem(open, 0x47c), "Edit"), "\"one.mp3\" \"two.mp3\" \"three.mp3\"");
+        u.Key(VK_RETURN);
+        u.WaitGone("Add files to archive");
+        ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; })) << u.ListItems(list).size();
+        std::vector<std::string> paths = u.ListItems(list);
+        std::vector<std::string> expected = songs;
+        std::sort(paths.begin(), paths.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(paths, expected);
+        std::vector<std::string> sizes = u.ListItems(list, 1);
+        std::sort(sizes.begin(), sizes.end());
+        EXPECT_EQ(sizes, (std::vector<std::string>{"0.00", "1.00", "2.50"}));
+
+        // Select all; "Invert selection" clears; "Select none" flips.
+        u.Chord(VK_CONTROL, 'A', [&] { return SelectedRows(u, list).size() == 3; });
+        u.Chord(VK_CONTROL, 'I', [&] { return SelectedRows(u, list).empty(); });
+        u.ClickListItem(list, 1);
+        ASSERT_TRUE(u.WaitFor([&] { return SelectedRows(u, list) == std::vector<int>{1}; }));
+        u.Chord(VK_CONTROL, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{0, 2}; });
+        u.Chord(VK_CONTROL, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{1}; });
+
+        // Removing the last row selects the new last one; removing all selects nothing.
+        u.ClickListItem(list, 2);
+        ASSERT_TRUE(u.WaitFor([&] { return SelectedRows(u, list) == std::vector<int>{2}; }));
+        u.Chord(VK_CONTROL, VK_DELETE, [&] { return u.ListItems(list).size() == 2; });
+        EXPECT_EQ(SelectedRows(u, list), std::vector<int>{1});
+        u.Chord(VK_CONTROL, 'A', [&] { return SelectedRows(u, list).size() == 2; });
+        u.Chord(VK_CONTROL, VK_DELETE, [&] { return u.ListItems(list).empty(); });
+        // With no rows the list's actions go grey within a timer tick.
+        EXPECT_TRUE(u.WaitFor([&] { return !u.MenuItemEnabled(window, {"&Edit", "Select &all"}); }, 1000));
+        EXPECT_FALSE(u.MenuItemEnabled(window, {"&Edit", "Remove file(s)"}));
+        EXPECT_TRUE(u.MenuItemEnabled(window, {"&Edit", "&Add file(s)"}));
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    std::string directory;
+    EXPECT_TRUE(GetString(kSettingsKey, "Directory", directory));
+    EXPECT_EQ(directory, folder);
+}
+
+TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
+    TCompressForm form(nullptr);
+    form.AddSongFiles(MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}}));
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        EXPECT_EQ(u.MenuItems(window, {}), (std::vector<std::string>{"&File", "&Edit", "&Help"}));
+        EXPECT_EQ(u.MenuItems(window, {"&File"}), (std::vector<std::string>{"&Compress", "-", "&Exit\tCtrl+F4"}));
+        const std::vector<std::string> edit{"&Add file(s)\tCtrl+Ins", "Remove file(s)\tCtrl+Del", "-",
+                                            "Select &all\tCtrl+A", "Select &none\tCtrl+N", "-",
+                                            "&Invert selection\tCtrl+I"};
+        EXPECT_EQ(u.MenuItems(window, {"&Edit"}), edit);
+        EXPECT_EQ(u.MenuItems(window, {"&Help"}), (std::vector<std::string>{"&About Songcrate Compressor"}));
+        HWND list = SongList(u, window);
+        EXPECT_EQ(u.ContextMenuItems(list), edit);
+        // The list's own menu works as the main menu does.
+        u.ChooseContextMenuItem(list, "Select &all");
+        EXPECT_TRUE(u.WaitFor([&] { return SelectedRows(u, list).size() == 2; }));
+        u.ChooseMenuItem(window, {"&Edit", "&Invert selection"});
+        EXPECT_TRUE(u.WaitFor([&] { return SelectedRows(u, list).empty(); }));
+        u.ChooseMenuItem(window, {"&Help", "&About Songcrate Compressor"});
+        HWND about = u.WaitWindow("About Songcrate Compressor");
+        EXPECT_EQ(u.Text(u.Child(about, "", "Songcrate Compressor")), "Songcrate Compressor");
+        u.Key(VK_ESCAPE);
+        u.WaitGone("About Songcrate Compressor");
+        u.ChooseMenuItem(window, {"&File", "&Exit"});
+        EXPECT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(window); }));
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledIn) {
+    struct Case {
+        const char* what;
+        bool rows;
+        std::string archive, wrapper, id, artist, album;
+        bool enabled;
+    };
+    const std::string archive = dir / "album.mp3";
+    const std::vector<Case> cases{
+        {"all filled in", true, archive, "W", "5", "A", "B", true},
+        {"no rows", false, archive, "W", "5", "A", "B", false},
+        {"no archive name", true, "", "W", "5", "A", "B", false},
+        {"a name without folder", true, "album.mp3", "W", "5", "A", "B", false},
+        {"a folder that does not exist", true, dir / "missing\\album.mp3", "W", "5", "A", "B", false},
+        {"no wrapper name", true, archive, "", "5", "A", "B", false},
+        {"a blank counts", true, archive, " ", "5", " ", " ", true},
+        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false},
+        {"wrapper ID -1", true, archive, "W", "-1", "A", "B", true},
+        {"no artist", true, archive, "W", "5", "", "B", false},
+        {"no album", true, archive, "W", "5", "A", "", false},
+    };
+    const auto songs = MakeSongs({{"a.mp3", 10}});
+    for (const Case& c : cases) {
+        TCompressForm form(nullptr);
+        if (c.rows) form.AddSongFiles(songs);
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            u.Type(u.Field(window, "Save archive as"), c.archive);
+            u.Type(u.Field(window, "Wrapper name (you)"), c.wrapper);
+            u.Type(u.Field(window, "Your wrapper ID"), c.id);
+            u.Type(u.Field(window, "Artist"), c.artist);
+            u.Type(u.Field(window, "Album"), c.album);
+            HWND button = u.Child(window, "Button", "&Compress");
+            // The state a timer tick gives, and still the same a tick later.
+            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(button) == c.enabled; }, 1000)) << c.what;
+            ::Sleep(300);
+            EXPECT_EQ(u.Enabled(button), c.enabled) << c.what;
+            EXPECT_EQ(u.MenuItemEnabled(window, {"&File", "&Compress"}), c.enabled) << c.what;
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "") << c.what;
+    }
+}
+
+// A host's callback in the module's slot, counting what reaches it.
+int hostReports = 0;
+int __stdcall HostProgress(char*, int) {
+    ++hostReports;
+    return 1;
+}
+
+TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
+    const auto songs = MakeSongs({{"one.mp3", 1048576}, {"two.mp3", 1048576}, {"three.mp3", 1048576}});
+    const std::string archive = dir / "Night Trio - Blue Hours.mp3";
+    StoreFields(archive);
+    tunesheaf::ProcessDataProc = &HostProgress;
+    hostReports = 0;
+    TCompressForm form(nullptr);
+    form.AddSongFiles(songs);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND button = u.Child(window, "Button", "&Compress");
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
+        u.Click(button);
+        EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    // The run reported to its own window: the host's callback stayed in its slot, unused.
+    EXPECT_EQ(tunesheaf::ProcessDataProc, &HostProgress);
+    EXPECT_EQ(hostReports, 0);
+    tunesheaf::ProcessDataProc = nullptr;
+    EXPECT_EQ(form.BusyDlg->Max(), 3 * 1048576);
+    EXPECT_EQ(form.BusyDlg->Position(), 3 * 1048576);
+    EXPECT_EQ(form.SongsLV->ItemCount(), 3) << "the rows stay after the run";
+
+    tunesheaf::TTunesheafExtractor reader(archive);
+    ASSERT_TRUE(reader.ReadArchive(false));
+    EXPECT_EQ(reader.Artist, "Night Trio");
+    EXPECT_EQ(reader.Album, "Blue Hours");
+    EXPECT_EQ(reader.Wrapper, "Packer Pete");
+    EXPECT_EQ(reader.WrapperID, 4242);
+    ASSERT_EQ(reader.Songs.size(), 3u);
+    const char* names[] = {"one.mp3", "two.mp3", "three.mp3"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(reader.Songs[i].Name, names[i]);
+        EXPECT_EQ(reader.Songs[i].Size, 1048576);
+    }
+    const std::string bytes = fixtures::ReadFile(archive);
+    EXPECT_EQ(bytes.substr(static_cast<size_t>(reader.Songs[1].Offset), 1048576), fixtures::ReadFile(songs[1]));
+}
+
+TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
+    const auto songs = MakeSongs({{"big1.mp3", 8 << 20}, {"big2.mp3", 8 << 20}, {"big3.mp3", 8 << 20}});
+    const std::string existing = dir / "existing.mp3";
+    fixtures::Album album = fixtures::WorkedExample();
+    fixtures::WriteFile(existing, fixtures::BuildArchive(album));
+    const std::string before = fixtures::ReadFile(existing);
+    for (const std::string& archive : {dir / "new.mp3", existing}) {
+        StoreFields(archive);
+        TCompressForm form(nullptr);
+        form.AddSongFiles(songs);
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            HWND button = u.Child(window, "Button", "&Compress");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
+            u.Click(button);
+            HWND progress = u.WaitWindow("Songcrate Compressor Progress");
+            EXPECT_FALSE(u.Enabled(window)) << "the window waits while it packs";
+            u.Click(u.Child(progress, "Button", "Cancel"));
+            u.WaitGone("Songcrate Compressor Progress", 10000);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "") << archive;
+        EXPECT_TRUE(form.Cancelled);
+        EXPECT_LT(form.BusyDlg->Position(), form.BusyDlg->Max()) << "cancelled before the end";
+    }
+    EXPECT_EQ(fixtures::ReadFile(existing), before);
+    const std::set<std::string> left = fixtures::FileNames(dir.Path());
+    EXPECT_EQ(left, (std::set<std::string>{"big1.mp3", "big2.mp3", "big3.mp3", "existing.mp3"}));
+}
+
+TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
+    const auto songs = MakeSongs({{"a.mp3", 5000}, {"b.mp3", 6000}});
+    ::CreateDirectoryA((dir / "other").c_str(), nullptr);
+    const std::string twin = dir / "other\\a.mp3";
+    fixtures::WriteFile(twin, "another a");
+    const std::string notAnArchive = dir / "notes.mp3";
+    fixtures::WriteFile(notAnArchive, "just some text, no album");
+    ::CreateDirectoryA((dir / "folder.mp3").c_str(), nullptr);
+    struct Case {
+        const char* what;
+        std::string archive;
+        std::vector<std::string> files;
+        std::string message;  // a part of it
+    };
+    const std::vector<Case> cases{
+        {"a file that is no album archive", notAnArchive, songs, "is not an album archive"},
+        {"a folder", dir / "folder.mp3", songs, "is a folder"},
+        {"two songs of one name", dir / "new.mp3", {songs[0], twin}, "Two of the files to pack are named"},
+        {"a listed file that is gone", dir / "new.mp3", {songs[0], dir / "gone.mp3"}, "gone.mp3"},
+    };
+    for (const Case& c : cases) {
+        StoreFields(c.archive);
+        TCompressForm form(nullptr);
+        form.AddSongFiles(c.files);
+        std::string shown;
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            HWND button = u.Child(window, "Button", "&Compress");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
+            u.Click(button);
+            shown = u.AnswerMessageBox("OK", 10000);
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "") << c.what;
+        EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << c.what << ": " << shown;
+        EXPECT_NE(shown.find(c.message), std::string::npos) << c.what << ": " << shown;
+    }
+    EXPECT_EQ(fixtures::ReadFile(notAnArchive), "just some text, no album");
+    EXPECT_EQ(fixtures::FileNames(dir.Path()),
+              (std::set<std::string>{"a.mp3", "b.mp3", "other", "notes.mp3", "folder.mp3"}));
+}
+
+TEST_F(CompressorTest, TheExportRunsTheWindowUntilTheUserClosesIt) {
+    StoreFields(dir / "x.mp3");
+    fixtures::Module module;
+    using RunFn = void(__stdcall*)();
+    auto run = module.Get<RunFn>("RunCompressorApp");
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        EXPECT_EQ(u.Text(u.Field(window, "Wrapper name (you)")), "Packer Pete");
+        EXPECT_EQ(u.Text(u.Field(window, "Save archive as")), dir / "x.mp3");
+        u.Type(u.Field(window, "Album"), "Green Days");
+        u.CloseBox(window);
+        u.WaitGone(kCaption);
+    });
+    run();
+    EXPECT_EQ(user.Finish(), "");
+    std::string album;
+    EXPECT_TRUE(GetString(kSettingsKey, "Album", album));
+    EXPECT_EQ(album, "Green Days") << "closing saved the fields";
+}
+
+}  // namespace
