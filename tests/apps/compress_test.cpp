@@ -178,6 +178,8 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
         u.Type(u.Child(::GetDlgItem(open, 0x47c), "Edit"), "\"one.mp3\" \"two.mp3\" \"three.mp3\"");
         u.Key(VK_RETURN);
         u.WaitGone("Add files to archive");
+        // The window takes input again once the dialog has returned.
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
         ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; })) << u.ListItems(list).size();
         std::vector<std::string> paths = u.ListItems(list);
         std::vector<std::string> expected = songs;
@@ -197,11 +199,15 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
         u.Chord(VK_CONTROL, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{1}; });
 
         // Removing the last row selects the new last one; removing all selects nothing.
+        // The action follows the selection within a timer tick, as its menu item shows.
+        const auto removable = [&] { return u.MenuItemEnabled(window, {"&Edit", "Remove file(s)"}); };
         u.ClickListItem(list, 2);
         ASSERT_TRUE(u.WaitFor([&] { return SelectedRows(u, list) == std::vector<int>{2}; }));
+        ASSERT_TRUE(u.WaitFor(removable));
         u.Chord(VK_CONTROL, VK_DELETE, [&] { return u.ListItems(list).size() == 2; });
         EXPECT_EQ(SelectedRows(u, list), std::vector<int>{1});
         u.Chord(VK_CONTROL, 'A', [&] { return SelectedRows(u, list).size() == 2; });
+        ASSERT_TRUE(u.WaitFor(removable));
         u.Chord(VK_CONTROL, VK_DELETE, [&] { return u.ListItems(list).empty(); });
         // With no rows the list's actions go grey within a timer tick.
         EXPECT_TRUE(u.WaitFor([&] { return !u.MenuItemEnabled(window, {"&Edit", "Select &all"}); }, 1000));
