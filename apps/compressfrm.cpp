@@ -94,9 +94,9 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
     });
 
     Label1 = load.Add<vcl::Label>("Label1", [&](vcl::Label& l) {
-        l.SetBounds(8, 8, 120, 13);
+        l.SetBounds(8, 8, 0, 0);  // sized to its text
         l.SetParent(this);
-        l.SetText("Select songs to compress");
+        l.SetCaption("Select songs to compress");
     });
     SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
         v.SetBounds(8, 24, 505, 217);

@@ -48,6 +48,9 @@ public:
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
+    // The system's group box paints only its frame and caption; the face behind
+    // the controls it holds is painted here.
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
 };
 
 // A plain container without bevel; with an Align it fills a side of its parent.

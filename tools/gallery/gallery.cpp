@@ -1,10 +1,11 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
-// Usage: songcrate_gallery [--show controls|album|config|about] [--plugin FILE]
+// Usage: songcrate_gallery [--show controls|album|config|about|compressor|compressor-about] [--plugin FILE]
 //                          [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
 // file manager opens them; --tab clicks a tab of the shown window; --rect writes
-// the shown window's screen rectangle.
+// the shown window's screen rectangle. compressor is the compressor window with an
+// album's songs listed; compressor-about opens its About box through its Help menu.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,8 +14,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "apps/aboutfrm.h"
+#include "apps/compressfrm.h"
 #include "controls/URLLbl.h"
 #include "controls/setcacmp.h"
 #include "vcl/form.h"
@@ -123,6 +127,15 @@ HWND ShownWindow() {
 
 std::string g_rect_file, g_tab;
 DWORD g_close_at = 0;
+bool g_open_about = false;
+
+// Chooses Help > About in the window's menu bar, as a click there does.
+void OpenAbout(HWND shown) {
+    HMENU bar = ::GetMenu(shown);
+    HMENU help = bar ? ::GetSubMenu(bar, ::GetMenuItemCount(bar) - 1) : nullptr;
+    if (help) ::PostMessageA(shown, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(help, 0), 0), 0);
+    g_open_about = false;
+}
 
 // Clicks the tab at index g_tab, as a user would.
 void ClickTab(HWND shown) {
@@ -141,6 +154,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     HWND shown = ShownWindow();
     if (!shown) return;
     if (!g_tab.empty()) ClickTab(shown);
+    const bool rectWritten = g_rect_file.empty();
     if (!g_rect_file.empty()) {
         RECT r;
         ::GetWindowRect(shown, &r);
@@ -150,6 +164,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
         }
         g_rect_file.clear();
     }
+    if (g_open_about && rectWritten) OpenAbout(shown);
     if (g_close_at && ::GetTickCount() >= g_close_at) ::PostMessageA(shown, WM_CLOSE, 0, 0);
 }
 
@@ -174,6 +189,39 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
     return 0;
 }
 
+// Song files of an album in the temporary folder, of the sizes songs have.
+std::vector<std::string> SampleSongs() {
+    char folder[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::pair<const char*, LONG> songs[] = {
+        {"01 Opening.mp3", 4123456}, {"02 Blue Hours.mp3", 5242880}, {"03 Night Train.mp3", 3801088},
+        {"04 Quiet Harbour.mp3", 6029312}, {"05 Last Call.mp3", 4718592}};
+    std::vector<std::string> paths;
+    for (const auto& [name, size] : songs) {
+        paths.push_back(std::string(folder) + name);
+        HANDLE file = ::CreateFileA(paths.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        ::SetFilePointer(file, size, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(file);
+        ::CloseHandle(file);
+    }
+    return paths;
+}
+
+void ShowCompressor() {
+    TCompressForm form(nullptr);
+    const std::vector<std::string> songs = SampleSongs();
+    form.AddSongFiles(songs);
+    form.SongsLV->Item(1)->SetSelected(true);
+    form.ArtistEdit->SetText("Some Band");
+    form.AlbumEdit->SetText("Their Album");
+    form.WrapperEdit->SetText("Pat Wrapper");
+    form.WrapperIDEdit->SetValue(4711);
+    form.ArchiveEdit->SetFileName(songs.front().substr(0, songs.front().rfind('\\') + 1) +
+                                  "Some Band - Their Album.mp3");
+    form.ShowModal();
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -185,6 +233,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int result = 0;
     if (show == "album" || show == "config") {
         result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
+    } else if (show == "compressor" || show == "compressor-about") {
+        g_open_about = show == "compressor-about";
+        ShowCompressor();
     } else if (show == "about") {
         TAboutForm about(nullptr);
         about.SetAppName("Compressor");
