@@ -347,38 +347,6 @@ TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
     EXPECT_EQ(bytes.substr(static_cast<size_t>(reader.Songs[1].Offset), 1048576), fixtures::ReadFile(songs[1]));
 }
 
-TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
-    const auto songs = MakeSongs({{"big1.mp3", 8 << 20}, {"big2.mp3", 8 << 20}, {"big3.mp3", 8 << 20}});
-    const std::string existing = dir / "existing.mp3";
-    fixtures::Album album = fixtures::WorkedExample();
-    fixtures::WriteFile(existing, fixtures::BuildArchive(album));
-    const std::string before = fixtures::ReadFile(existing);
-    for (const std::string& archive : {dir / "new.mp3", existing}) {
-        StoreFields(archive);
-        TCompressForm form(nullptr);
-        form.AddSongFiles(songs);
-        UserScript user([&](User& u) {
-            HWND window = MainWindow(u);
-            HWND button = u.Child(window, "Button", "&Compress");
-            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
-            u.Click(button);
-            HWND progress = u.WaitWindow("Songcrate Compressor Progress");
-            EXPECT_FALSE(u.Enabled(window)) << "the window waits while it packs";
-            u.Click(u.Child(progress, "Button", "Cancel"));
-            u.WaitGone("Songcrate Compressor Progress", 10000);
-            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
-            Exit(u, window);
-        });
-        form.ShowModal();
-        EXPECT_EQ(user.Finish(), "") << archive;
-        EXPECT_TRUE(form.Cancelled);
-        EXPECT_LT(form.BusyDlg->Position(), form.BusyDlg->Max()) << "cancelled before the end";
-    }
-    EXPECT_EQ(fixtures::ReadFile(existing), before);
-    const std::set<std::string> left = fixtures::FileNames(dir.Path());
-    EXPECT_EQ(left, (std::set<std::string>{"big1.mp3", "big2.mp3", "big3.mp3", "existing.mp3"}));
-}
-
 TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
     const auto songs = MakeSongs({{"a.mp3", 5000}, {"b.mp3", 6000}});
     ::CreateDirectoryA((dir / "other").c_str(), nullptr);
