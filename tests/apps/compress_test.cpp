@@ -178,8 +178,9 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
         u.Type(u.Child(::GetDlgItem(open, 0x47c), "Edit"), "\"one.mp3\" \"two.mp3\" \"three.mp3\"");
         u.Key(VK_RETURN);
         u.WaitGone("Add files to archive");
-        // The window takes input again once the dialog has returned.
-        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
+        // The window takes input again once the dialog has returned, which may take
+        // the system a while after the dialog has gone.
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && u.Answers(list); }, 15000));
         ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; })) << u.ListItems(list).size();
         std::vector<std::string> paths = u.ListItems(list);
         std::vector<std::string> expected = songs;

@@ -174,6 +174,11 @@ std::string User::Text(HWND wnd) {
 
 bool User::Enabled(HWND wnd) { return ::IsWindowEnabled(wnd) != FALSE; }
 
+bool User::Answers(HWND wnd) {
+    DWORD_PTR result = 0;
+    return ::SendMessageTimeoutA(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0;
+}
+
 bool User::Visible(HWND wnd) { return ::IsWindowVisible(wnd) != FALSE; }
 
 HWND User::Focus(HWND wnd) {

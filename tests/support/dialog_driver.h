@@ -45,6 +45,9 @@ public:
 
     std::string Text(HWND wnd);
     bool Enabled(HWND wnd);
+    // Whether the window's thread handles messages (within 100 ms) rather than
+    // being busy elsewhere.
+    bool Answers(HWND wnd);
     bool Visible(HWND wnd);
     // The window with the keyboard focus in wnd's thread.
     HWND Focus(HWND wnd);
