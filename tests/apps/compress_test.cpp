@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <set>
 
 #include "engine/progress.h"
@@ -221,6 +223,49 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
     std::string directory;
     EXPECT_TRUE(GetString(kSettingsKey, "Directory", directory));
     EXPECT_EQ(directory, folder);
+}
+
+TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
+    std::vector<std::pair<std::string, size_t>> names;
+    for (int i = 0; i < 1000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "song%04d.mp3", i);
+        names.emplace_back(name, static_cast<size_t>(i));
+    }
+    const auto songs = MakeSongs(names);
+    PutString(kSettingsKey, "Directory", dir / "");
+    TCompressForm form(nullptr);
+    double seconds = 0;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        u.Chord(VK_CONTROL, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+        HWND open = u.WaitWindow("Add files to archive");
+        // Every file of the folder: the first one clicked, Shift+End to the last, then Open.
+        HWND files = u.Child(open, "SysListView32");
+        ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(files).size() == 1000; }, 20000));
+        u.ClickListItem(files, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.ListSelected(files, 0); }));
+        // The dialog is busy a while with a thousand selected files.
+        u.Chord(VK_SHIFT, VK_END, [&] { return u.Answers(files) && u.ListSelected(files, 999); }, 60000);
+        const auto start = std::chrono::steady_clock::now();
+        u.Click(u.Child(open, "Button", "&Open"));
+        ASSERT_TRUE(u.WaitFor([&] { return u.Answers(list) && u.ListItems(list).size() == 1000; }, 60000));
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    ASSERT_EQ(form.SongsLV->ItemCount(), 1000);
+    std::vector<std::string> rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back(form.SongsLV->Item(i)->Caption());
+        EXPECT_EQ(TCompressForm::RowSize(form.SongsLV->Item(i)), std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
+    }
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, songs);
+    std::printf("adding 1000 files from the open dialog took %.2f s\n", seconds);
+    RecordProperty("add_1000_seconds", std::to_string(seconds));
 }
 
 TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {

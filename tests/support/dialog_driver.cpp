@@ -217,8 +217,8 @@ void User::Key(WORD vk, bool shift) {
     Press(vk, shift ? VK_SHIFT : 0, [&](HWND target) { return Focus(target) != target; }, 1000);
 }
 
-void User::Chord(WORD modifier, WORD vk, const std::function<bool()>& done) {
-    Press(vk, modifier, [&](HWND) { return done(); }, kWaitMs);
+void User::Chord(WORD modifier, WORD vk, const std::function<bool()>& done, int timeoutMs) {
+    Press(vk, modifier, [&](HWND) { return done(); }, timeoutMs);
     if (!done())
         throw DriverError("the key " + std::to_string(vk) + " with " + std::to_string(modifier) + " had no effect");
 }

@@ -65,7 +65,7 @@ public:
     // A key pressed while modifier (VK_CONTROL, VK_SHIFT or VK_MENU) is held down;
     // the modifier is let go once done() holds, and the step fails when it does
     // not in time (shortcuts show their effect: a dialog, a changed selection).
-    void Chord(WORD modifier, WORD vk, const std::function<bool()>& done);
+    void Chord(WORD modifier, WORD vk, const std::function<bool()>& done, int timeoutMs = kWaitMs);
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
