@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <set>
 
 #include "engine/progress.h"
@@ -116,10 +117,20 @@ std::vector<int> SelectedRows(User& u, HWND list) {
     return rows;
 }
 
+// A Ctrl shortcut, and the step fails unless it shows its effect.
+void Shortcut(User& u, WORD vk, const std::function<bool()>& done) {
+    u.CtrlKey(vk, done);
+    if (!u.WaitFor(done)) throw fixtures::DriverError("Ctrl+" + std::to_string(vk) + " had no effect");
+}
+
 // Exit through its shortcut, as the File menu offers it.
 void Exit(User& u, HWND window) {
-    u.Chord(VK_CONTROL, VK_F4, [&] { return !::IsWindowVisible(window); });
+    Shortcut(u, VK_F4, [&] { return !::IsWindowVisible(window); });
 }
+
+// The menu of the window's menu bar entry at index.
+HMENU BarMenu(HWND window, int index) { return ::GetSubMenu(::GetMenu(window), index); }
+constexpr int kFile = 0, kEdit = 1, kHelp = 2;
 
 TEST_F(CompressorTest, FirstStartTakesTheRegisteredOwnerAndARandomIdThatTheSecondStartKeeps) {
     struct Case {
@@ -174,7 +185,7 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
     UserScript user([&](User& u) {
         HWND window = MainWindow(u);
         HWND list = SongList(u, window);
-        u.Chord(VK_CONTROL, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+        Shortcut(u, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
         HWND open = u.WaitWindow("Add files to archive");
         // Several names at once, as the dialog's name field takes them.
         u.Type(u.Child(::GetDlgItem(open, 0x47c), "Edit"), "\"one.mp3\" \"two.mp3\" \"three.mp3\"");
@@ -194,28 +205,31 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
         EXPECT_EQ(sizes, (std::vector<std::string>{"0.00", "1.00", "2.50"}));
 
         // Select all; "Invert selection" clears; "Select none" flips.
-        u.Chord(VK_CONTROL, 'A', [&] { return SelectedRows(u, list).size() == 3; });
-        u.Chord(VK_CONTROL, 'I', [&] { return SelectedRows(u, list).empty(); });
+        Shortcut(u, 'A', [&] { return SelectedRows(u, list).size() == 3; });
+        Shortcut(u, 'I', [&] { return SelectedRows(u, list).empty(); });
         u.ClickListItem(list, 1);
         ASSERT_TRUE(u.WaitFor([&] { return SelectedRows(u, list) == std::vector<int>{1}; }));
-        u.Chord(VK_CONTROL, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{0, 2}; });
-        u.Chord(VK_CONTROL, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{1}; });
+        Shortcut(u, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{0, 2}; });
+        Shortcut(u, 'N', [&] { return SelectedRows(u, list) == std::vector<int>{1}; });
 
         // Removing the last row selects the new last one; removing all selects nothing.
         // The action follows the selection within a timer tick, as its menu item shows.
-        const auto removable = [&] { return u.MenuItemEnabled(window, {"&Edit", "Remove file(s)"}); };
+        const auto removable = [&] { return u.MenuEntryEnabled(BarMenu(window, kEdit), "Remove file(s)"); };
         u.ClickListItem(list, 2);
         ASSERT_TRUE(u.WaitFor([&] { return SelectedRows(u, list) == std::vector<int>{2}; }));
         ASSERT_TRUE(u.WaitFor(removable));
-        u.Chord(VK_CONTROL, VK_DELETE, [&] { return u.ListItems(list).size() == 2; });
+        Shortcut(u, VK_DELETE, [&] { return u.ListItems(list).size() == 2; });
         EXPECT_EQ(SelectedRows(u, list), std::vector<int>{1});
-        u.Chord(VK_CONTROL, 'A', [&] { return SelectedRows(u, list).size() == 2; });
+        Shortcut(u, 'A', [&] { return SelectedRows(u, list).size() == 2; });
         ASSERT_TRUE(u.WaitFor(removable));
-        u.Chord(VK_CONTROL, VK_DELETE, [&] { return u.ListItems(list).empty(); });
+        Shortcut(u, VK_DELETE, [&] { return u.ListItems(list).empty(); });
         // With no rows the list's actions go grey within a timer tick.
-        EXPECT_TRUE(u.WaitFor([&] { return !u.MenuItemEnabled(window, {"&Edit", "Select &all"}); }, 1000));
-        EXPECT_FALSE(u.MenuItemEnabled(window, {"&Edit", "Remove file(s)"}));
-        EXPECT_TRUE(u.MenuItemEnabled(window, {"&Edit", "&Add file(s)"}));
+        HMENU edit = BarMenu(window, kEdit);
+        EXPECT_TRUE(u.WaitFor([&] { return !u.MenuEntryEnabled(edit, "Select all"); }, 1000));
+        EXPECT_FALSE(u.MenuEntryEnabled(edit, "Remove file(s)"));
+        EXPECT_FALSE(u.MenuEntryEnabled(edit, "Select none"));
+        EXPECT_FALSE(u.MenuEntryEnabled(edit, "Invert selection"));
+        EXPECT_TRUE(u.MenuEntryEnabled(edit, "Add file(s)"));
         Exit(u, window);
     });
     form.ShowModal();
@@ -239,7 +253,7 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
     UserScript user([&](User& u) {
         HWND window = MainWindow(u);
         HWND list = SongList(u, window);
-        u.Chord(VK_CONTROL, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+        Shortcut(u, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
         HWND open = u.WaitWindow("Add files to archive");
         // Every file of the folder: the first one clicked, Shift+End to the last, then Open.
         HWND files = u.Child(open, "SysListView32");
@@ -247,7 +261,9 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
         u.ClickListItem(files, 0);
         ASSERT_TRUE(u.WaitFor([&] { return u.ListSelected(files, 0); }));
         // The dialog is busy a while with a thousand selected files.
-        u.Chord(VK_SHIFT, VK_END, [&] { return u.Answers(files) && u.ListSelected(files, 999); }, 60000);
+        const auto all = [&] { return u.Answers(files) && u.ListSelected(files, 999); };
+        u.ShiftKey(VK_END, all, 60000);
+        ASSERT_TRUE(all());
         const auto start = std::chrono::steady_clock::now();
         u.Click(u.Child(open, "Button", "&Open"));
         ASSERT_TRUE(u.WaitFor([&] { return u.Answers(list) && u.ListItems(list).size() == 1000; }, 60000));
@@ -273,26 +289,31 @@ TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
     form.AddSongFiles(MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}}));
     UserScript user([&](User& u) {
         HWND window = MainWindow(u);
-        EXPECT_EQ(u.MenuItems(window, {}), (std::vector<std::string>{"&File", "&Edit", "&Help"}));
-        EXPECT_EQ(u.MenuItems(window, {"&File"}), (std::vector<std::string>{"&Compress", "-", "&Exit\tCtrl+F4"}));
+        EXPECT_EQ(u.MenuEntries(::GetMenu(window)), (std::vector<std::string>{"&File", "&Edit", "&Help"}));
+        EXPECT_EQ(u.MenuEntries(BarMenu(window, kFile)), (std::vector<std::string>{"&Compress", "-", "&Exit\tCtrl+F4"}));
         const std::vector<std::string> edit{"&Add file(s)\tCtrl+Ins", "Remove file(s)\tCtrl+Del", "-",
                                             "Select &all\tCtrl+A", "Select &none\tCtrl+N", "-",
                                             "&Invert selection\tCtrl+I"};
-        EXPECT_EQ(u.MenuItems(window, {"&Edit"}), edit);
-        EXPECT_EQ(u.MenuItems(window, {"&Help"}), (std::vector<std::string>{"&About Songcrate Compressor"}));
+        EXPECT_EQ(u.MenuEntries(BarMenu(window, kEdit)), edit);
+        EXPECT_EQ(u.MenuEntries(BarMenu(window, kHelp)), (std::vector<std::string>{"&About Songcrate Compressor"}));
         HWND list = SongList(u, window);
-        EXPECT_EQ(u.ContextMenuItems(list), edit);
+        u.RightClick(list);
+        EXPECT_EQ(u.ReadOpenMenu(), edit);
         // The list's own menu works as the main menu does.
-        u.ChooseContextMenuItem(list, "Select &all");
+        u.RightClick(list);
+        u.ChooseMenuItem("Select all");
         EXPECT_TRUE(u.WaitFor([&] { return SelectedRows(u, list).size() == 2; }));
-        u.ChooseMenuItem(window, {"&Edit", "&Invert selection"});
+        u.OpenMenuBar(window, "&Edit");
+        u.ChooseMenuItem("Invert selection");
         EXPECT_TRUE(u.WaitFor([&] { return SelectedRows(u, list).empty(); }));
-        u.ChooseMenuItem(window, {"&Help", "&About Songcrate Compressor"});
+        u.OpenMenuBar(window, "&Help");
+        u.ChooseMenuItem("About Songcrate Compressor");
         HWND about = u.WaitWindow("About Songcrate Compressor");
         EXPECT_EQ(u.Text(u.Child(about, "", "Songcrate Compressor")), "Songcrate Compressor");
         u.Key(VK_ESCAPE);
         u.WaitGone("About Songcrate Compressor");
-        u.ChooseMenuItem(window, {"&File", "&Exit"});
+        u.OpenMenuBar(window, "&File");
+        u.ChooseMenuItem("Exit");
         EXPECT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(window); }));
     });
     form.ShowModal();
@@ -336,7 +357,7 @@ TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledIn) {
             EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(button) == c.enabled; }, 1000)) << c.what;
             ::Sleep(300);
             EXPECT_EQ(u.Enabled(button), c.enabled) << c.what;
-            EXPECT_EQ(u.MenuItemEnabled(window, {"&File", "&Compress"}), c.enabled) << c.what;
+            EXPECT_EQ(u.MenuEntryEnabled(BarMenu(window, kFile), "Compress"), c.enabled) << c.what;
             Exit(u, window);
         });
         form.ShowModal();
@@ -391,6 +412,38 @@ TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
     }
     const std::string bytes = fixtures::ReadFile(archive);
     EXPECT_EQ(bytes.substr(static_cast<size_t>(reader.Songs[1].Offset), 1048576), fixtures::ReadFile(songs[1]));
+}
+
+TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
+    const auto songs = MakeSongs({{"big1.mp3", 8 << 20}, {"big2.mp3", 8 << 20}, {"big3.mp3", 8 << 20}});
+    const std::string existing = dir / "existing.mp3";
+    fixtures::Album album = fixtures::WorkedExample();
+    fixtures::WriteFile(existing, fixtures::BuildArchive(album));
+    const std::string before = fixtures::ReadFile(existing);
+    for (const std::string& archive : {dir / "new.mp3", existing}) {
+        StoreFields(archive);
+        TCompressForm form(nullptr);
+        form.AddSongFiles(songs);
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            HWND button = u.Child(window, "Button", "&Compress");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
+            u.Click(button);
+            HWND progress = u.WaitWindow("Songcrate Compressor Progress");
+            EXPECT_FALSE(u.Enabled(window)) << "the window waits while it packs";
+            u.Click(u.Child(progress, "Button", "Cancel"));
+            u.WaitGone("Songcrate Compressor Progress", 10000);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "") << archive;
+        EXPECT_TRUE(form.Cancelled);
+        EXPECT_LT(form.BusyDlg->Position(), form.BusyDlg->Max()) << "cancelled before the end";
+    }
+    EXPECT_EQ(fixtures::ReadFile(existing), before);
+    const std::set<std::string> left = fixtures::FileNames(dir.Path());
+    EXPECT_EQ(left, (std::set<std::string>{"big1.mp3", "big2.mp3", "big3.mp3", "existing.mp3"}));
 }
 
 TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {

@@ -62,29 +62,32 @@ public:
     // A key press to whatever has the focus. Shift, when asked, is held until the
     // focus moves (at most a second): it goes with Tab.
     void Key(WORD vk, bool shift = false);
-    // A key pressed while modifier (VK_CONTROL, VK_SHIFT or VK_MENU) is held down;
-    // the modifier is let go once done() holds, and the step fails when it does
-    // not in time (shortcuts show their effect: a dialog, a changed selection).
-    void Chord(WORD modifier, WORD vk, const std::function<bool()>& done, int timeoutMs = kWaitMs);
+    // A key pressed with Ctrl held, as a shortcut is typed; Ctrl is let go once
+    // `done` holds (at most two seconds).
+    void CtrlKey(WORD vk, const std::function<bool()>& done);
+    // The same with Shift held, for as long as the window may take (a list that
+    // selects a thousand rows).
+    void ShiftKey(WORD vk, const std::function<bool()>& done, int timeoutMs = 2000);
+    // A right click in the middle of the window (or at x, y inside it).
+    void RightClick(HWND wnd);
+    void RightClickAt(HWND wnd, int x, int y);
+
+    // Menus. The entries of a menu as shown: "&Caption\tShortcut", "-" for a separator.
+    std::vector<std::string> MenuEntries(HMENU menu);
+    bool MenuEntryEnabled(HMENU menu, const std::string& caption);
+    // Clicks the entry of the window's menu bar, which opens its menu.
+    void OpenMenuBar(HWND wnd, const std::string& caption);
+    // Waits for an open menu of this process and picks the entry (caption without
+    // '&' and shortcut) with the arrow keys and Enter, as a user does; waits
+    // until the menu has gone.
+    void ChooseMenuItem(const std::string& caption);
+    // The entries of the open popup menu (waits for one to open), then closes it
+    // with Escape.
+    std::vector<std::string> ReadOpenMenu();
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
     void CloseBox(HWND wnd);
-
-    // The texts of the items of the window's menu bar (path empty) or of the
-    // submenu reached through the captions in path; "-" stands for a separator.
-    // Accelerator marks are kept; a shortcut follows a tab.
-    std::vector<std::string> MenuItems(HWND window, const std::vector<std::string>& path);
-    // Whether the item at the end of path can be chosen.
-    bool MenuItemEnabled(HWND window, const std::vector<std::string>& path);
-    // Chooses the item at the end of path of the window's menu bar, as a click on
-    // it does: the window gets the item's command.
-    void ChooseMenuItem(HWND window, const std::vector<std::string>& path);
-    // A right click in the middle of wnd, then the texts of the context menu's
-    // items; Escape closes it again.
-    std::vector<std::string> ContextMenuItems(HWND wnd);
-    // A right click in the middle of wnd, then the item chosen with the keys.
-    void ChooseContextMenuItem(HWND wnd, const std::string& caption);
 
     // Waits for a message box, returns "caption: text" and presses the button
     // with this text.
@@ -104,12 +107,10 @@ public:
 
 private:
     std::vector<HWND> TopLevelWindows() const;
-    HMENU SubMenu(HWND window, const std::vector<std::string>& path, size_t depth);
-    // Posts the key to what takes input with modifier held (0: none) until done.
-    void Press(WORD vk, WORD modifier, const std::function<bool(HWND target)>& done, int timeoutMs);
-    // Right-clicks wnd and returns the context menu's window once it shows.
-    HWND ContextMenuWindow(HWND wnd);
     RECT ListItemRect(HWND list, int row, int part);
+    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release);
+    // The visible popup menu window and its menu.
+    HWND OpenMenu(HMENU& menu, int timeoutMs = kWaitMs);
 
     DWORD process_;
 };
