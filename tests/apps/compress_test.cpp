@@ -415,7 +415,8 @@ TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
 }
 
 TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
-    const auto songs = MakeSongs({{"big1.mp3", 8 << 20}, {"big2.mp3", 8 << 20}, {"big3.mp3", 8 << 20}});
+    // Large enough that the run is still copying when Cancel arrives.
+    const auto songs = MakeSongs({{"big1.mp3", 16 << 20}, {"big2.mp3", 16 << 20}, {"big3.mp3", 16 << 20}});
     const std::string existing = dir / "existing.mp3";
     fixtures::Album album = fixtures::WorkedExample();
     fixtures::WriteFile(existing, fixtures::BuildArchive(album));
@@ -431,7 +432,7 @@ TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
             u.Click(button);
             HWND progress = u.WaitWindow("Songcrate Compressor Progress");
             EXPECT_FALSE(u.Enabled(window)) << "the window waits while it packs";
-            u.Click(u.Child(progress, "Button", "Cancel"));
+            u.Click(u.WaitChild(progress, "Button", "Cancel"));
             u.WaitGone("Songcrate Compressor Progress", 10000);
             EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
             Exit(u, window);

@@ -159,6 +159,18 @@ HWND User::Child(HWND parent, const std::string& cls, const std::string& text, i
                       "\"");
 }
 
+HWND User::WaitChild(HWND parent, const std::string& cls, const std::string& text, int timeoutMs) {
+    HWND found = nullptr;
+    WaitFor([&] {
+        try {
+            found = Child(parent, cls, text);
+        } catch (const DriverError&) {
+        }
+        return found != nullptr;
+    }, timeoutMs);
+    return found ? found : Child(parent, cls, text);  // raises the step's error
+}
+
 HWND User::Field(HWND parent, const std::string& label) {
     HWND caption = Child(parent, "Static", label);
     HWND field = ::GetWindow(caption, GW_HWNDNEXT);

@@ -40,6 +40,8 @@ public:
     // The n-th window inside parent of this class (any, when empty) and text (any,
     // when empty), in the system's order.
     HWND Child(HWND parent, const std::string& cls, const std::string& text = "", int n = 0);
+    // Child, once it is there: a window fills itself after it shows.
+    HWND WaitChild(HWND parent, const std::string& cls, const std::string& text, int timeoutMs = kWaitMs);
     // The field that follows the label with this caption.
     HWND Field(HWND parent, const std::string& label);
 
