@@ -257,10 +257,10 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
         HWND open = u.WaitWindow("Add files to archive");
         // Every file of the folder: the first one clicked, Shift+End to the last, then Open.
         HWND files = u.Child(open, "SysListView32");
-        ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(files).size() == 1000; }, 20000));
+        // The dialog is busy a while reading a thousand files.
+        ASSERT_TRUE(u.WaitFor([&] { return u.Answers(files) && u.ListItems(files).size() == 1000; }, 30000));
         u.ClickListItem(files, 0);
         ASSERT_TRUE(u.WaitFor([&] { return u.ListSelected(files, 0); }));
-        // The dialog is busy a while with a thousand selected files.
         const auto all = [&] { return u.Answers(files) && u.ListSelected(files, 999); };
         u.ShiftKey(VK_END, all, 60000);
         ASSERT_TRUE(all());
