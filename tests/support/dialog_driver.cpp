@@ -208,6 +208,16 @@ void User::Type(HWND edit, const std::string& text) {
 }
 
 void User::Key(WORD vk, bool shift) {
+    // Shift goes with Tab, which moves the focus: held until it has.
+    PressKey(vk, shift ? VK_SHIFT : 0, [&](HWND target) { return Focus(target) != target; }, 1000);
+}
+
+void User::CtrlKey(WORD vk, const std::function<bool()>& done) {
+    if (!PressKey(vk, VK_CONTROL, [&](HWND) { return done(); }, kWaitMs))
+        throw DriverError("Ctrl+" + std::string(1, static_cast<char>(vk)) + " had no effect");
+}
+
+bool User::PressKey(WORD vk, BYTE modifier, const std::function<bool(HWND target)>& done, int timeoutMs) {
     // Keys go to the window that takes input (a modal dialog, not the windows it
     // disabled), brought to the front first as a user would, and in it to the
     // control with the focus.
@@ -223,23 +233,65 @@ void User::Key(WORD vk, bool shift) {
     HWND focus = Focus(window);
     HWND target = focus && (focus == window || ::IsChild(window, focus)) ? focus : window;
     // The two threads share one keyboard state while attached, so the window's
-    // thread sees Shift down as the key arrives.
+    // thread sees the modifier down as the key arrives.
     const DWORD ui = ::GetWindowThreadProcessId(target, nullptr), self = ::GetCurrentThreadId();
     ::AttachThreadInput(self, ui, TRUE);
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_SHIFT] = keys[VK_CONTROL] = 0;
+    if (modifier) keys[modifier] = 0x80;
     ::SetKeyboardState(keys);
     const UINT scan = ::MapVirtualKeyA(vk, 0);
     ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
     ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
-    if (shift) {
-        // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
-        WaitFor([&] { return Focus(target) != target; }, 1000);
-        keys[VK_SHIFT] = 0;
+    bool had_effect = true;
+    if (modifier) {
+        // Held until the key has had its effect.
+        had_effect = WaitFor([&] { return done(target); }, timeoutMs);
+        keys[modifier] = 0;
         ::SetKeyboardState(keys);
     }
     ::AttachThreadInput(self, ui, FALSE);
+    return had_effect;
+}
+
+namespace {
+
+// The entry at the end of path (captions without "&" and shortcut text) in the
+// window's menu bar: the menu holding it and its position there.
+bool FindMenuEntry(HWND window, const std::vector<std::string>& path, HMENU& menu, int& position) {
+    menu = ::GetMenu(window);
+    for (std::size_t level = 0; menu && level < path.size(); ++level) {
+        position = -1;
+        for (int i = 0; i < ::GetMenuItemCount(menu) && position < 0; ++i) {
+            char text[256] = {};
+            ::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            const std::string caption = text;
+            if (Plain(caption.substr(0, caption.find('\t'))) == Plain(path[level])) position = i;
+        }
+        if (position < 0) return false;
+        if (level + 1 == path.size()) return true;
+        menu = ::GetSubMenu(menu, position);
+    }
+    return false;
+}
+
+}  // namespace
+
+bool User::MenuEnabled(HWND window, const std::vector<std::string>& path) {
+    HMENU menu;
+    int position;
+    if (!FindMenuEntry(window, path, menu, position)) throw DriverError("no menu entry \"" + path.back() + "\"");
+    return !(::GetMenuState(menu, static_cast<UINT>(position), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+}
+
+void User::PickMenu(HWND window, const std::vector<std::string>& path) {
+    if (!MenuEnabled(window, path)) throw DriverError("the menu entry \"" + path.back() + "\" is disabled");
+    HMENU menu;
+    int position;
+    FindMenuEntry(window, path, menu, position);
+    // What the system sends when the user picks the entry.
+    ::PostMessageA(window, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(menu, position), 0), 0);
 }
 
 std::vector<std::string> User::Tabs(HWND tabs) {

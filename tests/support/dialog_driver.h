@@ -59,6 +59,13 @@ public:
     // A key press to whatever has the focus. Shift, when asked, is held until the
     // focus moves (at most a second): it goes with Tab.
     void Key(WORD vk, bool shift = false);
+    // Ctrl+key (vk an upper-case letter or a virtual key) to whatever has the focus;
+    // Ctrl is held until done holds, which fails the step when it never does.
+    void CtrlKey(WORD vk, const std::function<bool()>& done);
+    // Picks an entry of the window's menu bar, path given by captions ("&" and the
+    // shortcut text may be left out): {"Edit", "Select all"}. A disabled entry fails.
+    void PickMenu(HWND window, const std::vector<std::string>& path);
+    bool MenuEnabled(HWND window, const std::vector<std::string>& path);
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
@@ -83,6 +90,9 @@ public:
 private:
     std::vector<HWND> TopLevelWindows() const;
     RECT ListItemRect(HWND list, int row, int part);
+    // Presses vk with the modifier (0, VK_SHIFT, VK_CONTROL) held until done(target)
+    // holds or timeoutMs passed; whether it held.
+    bool PressKey(WORD vk, BYTE modifier, const std::function<bool(HWND target)>& done, int timeoutMs);
 
     DWORD process_;
 };
