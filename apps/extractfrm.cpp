@@ -25,8 +25,10 @@ void PlaceEdit(Edit& edit, vcl::Control* parent, int left, int top, const char* 
     edit.Caption()->SetCaption(caption);
 }
 
-void PlaceLabel(vcl::Label& label, vcl::Control* parent, int left, int top, const char* caption = "") {
-    label.SetBounds(left, top, 0, 13);
+// Fixed widths (0: sized to the text): a caption never covers the value beside it.
+void PlaceLabel(vcl::Label& label, vcl::Control* parent, int left, int top, int width, const char* caption = "") {
+    label.SetAutoSize(width == 0);
+    label.SetBounds(left, top, width, 13);
     label.SetParent(parent);
     label.SetCaption(caption);
 }
@@ -76,15 +78,15 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
         g.SetBounds(8, 0, 505, 89);
         g.SetParent(Panel2);
     });
-    Label7 = load.Add<vcl::Label>("Label7", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 16, "Artist"); });
-    ArtistLabel = load.Add<vcl::Label>("ArtistLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 16); });
-    Album = load.Add<vcl::Label>("Album", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 32, "Album"); });
-    AlbumLabel = load.Add<vcl::Label>("AlbumLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 32); });
-    Label2 = load.Add<vcl::Label>("Label2", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 48, "Wrapped by:"); });
-    WrapperLabel = load.Add<vcl::Label>("WrapperLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 48); });
-    Label3 = load.Add<vcl::Label>("Label3", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 64, "Wrapper ID:"); });
-    WrapperIDLabel = load.Add<vcl::Label>("WrapperIDLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 64); });
-    Label1 = load.Add<vcl::Label>("Label1", [&](vcl::Label& l) { PlaceLabel(l, Panel2, 8, 96, "Select songs to extract"); });
+    Label7 = load.Add<vcl::Label>("Label7", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 16, 70, "Artist"); });
+    ArtistLabel = load.Add<vcl::Label>("ArtistLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 16, 417); });
+    Album = load.Add<vcl::Label>("Album", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 32, 70, "Album"); });
+    AlbumLabel = load.Add<vcl::Label>("AlbumLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 32, 417); });
+    Label2 = load.Add<vcl::Label>("Label2", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 48, 70, "Wrapped by:"); });
+    WrapperLabel = load.Add<vcl::Label>("WrapperLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 48, 417); });
+    Label3 = load.Add<vcl::Label>("Label3", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 64, 70, "Wrapper ID:"); });
+    WrapperIDLabel = load.Add<vcl::Label>("WrapperIDLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 64, 417); });
+    Label1 = load.Add<vcl::Label>("Label1", [&](vcl::Label& l) { PlaceLabel(l, Panel2, 8, 96, 0, "Select songs to extract"); });
     Panel3 = load.Add<vcl::Panel>("Panel3", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Left, 8, 294); });
     Panel4 = load.Add<vcl::Panel>("Panel4", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Right, 8, 294); });
     SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
