@@ -47,6 +47,18 @@ struct ExtractorWindow {
         extract = u.Child(wnd, "Button", "Extract");
     }
     std::string Value(const char* caption) { return u.Text(u.Field(wnd, caption)); }
+    // Picks an entry of a menu of the menu bar, as a user does.
+    void Choose(const char* menu, const char* entry) {
+        u.OpenMenuBar(wnd, menu);
+        u.ChooseMenuItem(entry);
+    }
+    bool EntryEnabled(const char* menu, const char* entry) {
+        HMENU bar = ::GetMenu(wnd);
+        const std::vector<std::string> menus = u.MenuEntries(bar);
+        for (std::size_t i = 0; i < menus.size(); ++i)
+            if (menus[i] == std::string("&") + menu) return u.MenuEntryEnabled(::GetSubMenu(bar, static_cast<int>(i)), entry);
+        throw fixtures::DriverError(std::string("no menu ") + menu);
+    }
     std::vector<bool> Ticks() {
         std::vector<bool> ticks;
         for (int row = 0; row < static_cast<int>(u.ListItems(list).size()); ++row) ticks.push_back(u.ListChecked(list, row));
@@ -150,7 +162,7 @@ TEST_F(ExtractorApp, TicksSongsByMenuAndByShortcut) {
             ASSERT_EQ(w.Ticks(), some);
             for (const Step& step : steps) {
                 if (by_key) u.CtrlKey(step.key, [&] { return w.Ticks() == step.after; });
-                else u.PickMenu(w.wnd, {"Edit", step.entry});
+                else w.Choose("Edit", step.entry);
                 EXPECT_TRUE(w.WaitTicks(step.after)) << step.entry << (by_key ? " by key" : " by menu");
             }
         }
@@ -167,8 +179,8 @@ TEST_F(ExtractorApp, AnAlbumWithoutSongsLeavesNothingToTick) {
         EXPECT_EQ(w.Value("Album"), "Blue Hours");
         EXPECT_TRUE(u.ListItems(w.list).empty());
         for (const char* entry : {"Select all", "Select none", "Invert selection"})
-            EXPECT_TRUE(u.WaitFor([&] { return !u.MenuEnabled(w.wnd, {"Edit", entry}); }, 1000)) << entry;
-        EXPECT_FALSE(u.MenuEnabled(w.wnd, {"File", "Extract"}));
+            EXPECT_TRUE(u.WaitFor([&] { return !w.EntryEnabled("Edit", entry); }, 1000)) << entry;
+        EXPECT_FALSE(w.EntryEnabled("File", "Extract"));
         w.Close();
     });
     EXPECT_EQ(error, "");
@@ -186,9 +198,9 @@ TEST_F(ExtractorApp, AsksBeforeReplacingFilesAndNamesAtMostFive) {
         for (int i = 0; i < c.existing; ++i) fixtures::WriteFile(out_ + "\\" + Name(i), "an older file");
         const std::string error = Run(archive_.c_str(), [&](User& u) {
             ExtractorWindow w(u);
-            u.PickMenu(w.wnd, {"Edit", "Select all"});
+            w.Choose("Edit", "Select all");
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
-            u.PickMenu(w.wnd, {"File", "Extract"});
+            w.Choose("File", "Extract");
             EXPECT_EQ(u.AnswerMessageBox(c.answer), question + c.list + "\r\n\r\nDo you want to overwrite them?");
             if (std::string(c.answer) == "Yes") {
                 EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
@@ -304,7 +316,7 @@ TEST_F(ExtractorApp, StoresArchiveAndDestinationWhenClosedAndExitCloses) {
                   EXPECT_EQ(u.Text(w.archive), archive_);
                   EXPECT_EQ(u.Text(w.dest), elsewhere + "\\");
                   EXPECT_TRUE(u.ListItems(w.list).empty());
-                  u.PickMenu(w.wnd, {"File", "Exit"});
+                  w.Choose("File", "Exit");
                   u.WaitGone(kCaption);
               }),
               "");

@@ -59,13 +59,25 @@ public:
     // A key press to whatever has the focus. Shift, when asked, is held until the
     // focus moves (at most a second): it goes with Tab.
     void Key(WORD vk, bool shift = false);
-    // Ctrl+key (vk an upper-case letter or a virtual key) to whatever has the focus;
-    // Ctrl is held until done holds, which fails the step when it never does.
+    // A key pressed with Ctrl held, as a shortcut is typed; Ctrl is let go once
+    // `done` holds (at most two seconds).
     void CtrlKey(WORD vk, const std::function<bool()>& done);
-    // Picks an entry of the window's menu bar, path given by captions ("&" and the
-    // shortcut text may be left out): {"Edit", "Select all"}. A disabled entry fails.
-    void PickMenu(HWND window, const std::vector<std::string>& path);
-    bool MenuEnabled(HWND window, const std::vector<std::string>& path);
+    // A right click in the middle of the window (or at x, y inside it).
+    void RightClick(HWND wnd);
+    void RightClickAt(HWND wnd, int x, int y);
+
+    // Menus. The entries of a menu as shown: "&Caption\tShortcut", "-" for a separator.
+    std::vector<std::string> MenuEntries(HMENU menu);
+    bool MenuEntryEnabled(HMENU menu, const std::string& caption);
+    // Clicks the entry of the window's menu bar, which opens its menu.
+    void OpenMenuBar(HWND wnd, const std::string& caption);
+    // Waits for an open menu of this process and picks the entry (caption without
+    // '&' and shortcut) with the arrow keys and Enter, as a user does; waits
+    // until the menu has gone.
+    void ChooseMenuItem(const std::string& caption);
+    // The entries of the open popup menu (waits for one to open), then closes it
+    // with Escape.
+    std::vector<std::string> ReadOpenMenu();
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
@@ -90,9 +102,9 @@ public:
 private:
     std::vector<HWND> TopLevelWindows() const;
     RECT ListItemRect(HWND list, int row, int part);
-    // Presses vk with the modifier (0, VK_SHIFT, VK_CONTROL) held until done(target)
-    // holds or timeoutMs passed; whether it held.
-    bool PressKey(WORD vk, BYTE modifier, const std::function<bool(HWND target)>& done, int timeoutMs);
+    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release);
+    // The visible popup menu window and its menu.
+    HWND OpenMenu(HMENU& menu, int timeoutMs = kWaitMs);
 
     DWORD process_;
 };
