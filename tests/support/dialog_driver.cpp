@@ -207,7 +207,7 @@ void User::Type(HWND edit, const std::string& text) {
     if (!WaitFor([&] { return Text(edit) == text; })) throw DriverError("the field shows \"" + Text(edit) + "\"");
 }
 
-void User::Key(WORD vk, bool shift) {
+void User::Key(WORD vk, bool shift, bool ctrl) {
     // Keys go to the window that takes input (a modal dialog, not the windows it
     // disabled), brought to the front first as a user would, and in it to the
     // control with the focus.
@@ -229,6 +229,7 @@ void User::Key(WORD vk, bool shift) {
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
     keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_CONTROL] = ctrl ? 0x80 : 0;
     ::SetKeyboardState(keys);
     const UINT scan = ::MapVirtualKeyA(vk, 0);
     ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
@@ -237,6 +238,14 @@ void User::Key(WORD vk, bool shift) {
         // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
         WaitFor([&] { return Focus(target) != target; }, 1000);
         keys[VK_SHIFT] = 0;
+        ::SetKeyboardState(keys);
+    }
+    if (ctrl) {
+        // Released once the window's thread has taken the key: it answers what was
+        // sent to it just before it reads the posted key, and a shortcut runs from there.
+        ::SendMessageTimeoutA(target, WM_NULL, 0, 0, SMTO_BLOCK, 1000, nullptr);
+        ::Sleep(300);
+        keys[VK_CONTROL] = 0;
         ::SetKeyboardState(keys);
     }
     ::AttachThreadInput(self, ui, FALSE);

@@ -57,8 +57,9 @@ public:
     // Clicks into the field, selects what it holds and types text over it.
     void Type(HWND edit, const std::string& text);
     // A key press to whatever has the focus. Shift, when asked, is held until the
-    // focus moves (at most a second): it goes with Tab.
-    void Key(WORD vk, bool shift = false);
+    // focus moves (at most a second): it goes with Tab. Ctrl, when asked, is held
+    // until the window's thread has taken the key.
+    void Key(WORD vk, bool shift = false, bool ctrl = false);
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
