@@ -14,23 +14,25 @@
 
 namespace {
 
+struct Search {
+    const char* caption;
+    HWND found;
+};
+
+BOOL CALLBACK Match(HWND wnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    char text[512] = {};
+    ::GetWindowTextA(wnd, text, sizeof text);
+    if (::IsWindowVisible(wnd) && std::strcmp(text, search->caption) == 0) {
+        search->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND FindShown(const char* caption) {
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search{caption, nullptr};
-    ::EnumWindows(
-        [](HWND wnd, LPARAM param) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(param);
-            char text[512] = {};
-            ::GetWindowTextA(wnd, text, sizeof text);
-            if (::IsWindowVisible(wnd) && std::strcmp(text, s->caption) == 0) {
-                s->found = wnd;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Search search{caption, nullptr};
+    ::EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
