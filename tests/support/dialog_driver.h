@@ -57,9 +57,29 @@ public:
     // Clicks into the field, selects what it holds and types text over it.
     void Type(HWND edit, const std::string& text);
     // A key press to whatever has the focus. Shift, when asked, is held until the
-    // focus moves (at most a second): it goes with Tab. Ctrl, when asked, is held
-    // until the window's thread has taken the key.
-    void Key(WORD vk, bool shift = false, bool ctrl = false);
+    // focus moves (at most a second): it goes with Tab.
+    void Key(WORD vk, bool shift = false);
+    // A key pressed with Ctrl held, as a shortcut is typed; Ctrl is let go once
+    // `done` holds (at most two seconds).
+    void CtrlKey(WORD vk, const std::function<bool()>& done);
+    // Shift+F10 in the window, the keyboard's way to its context menu.
+    void ContextMenuKey(HWND wnd);
+    // A right click in the middle of the window (or at x, y inside it).
+    void RightClick(HWND wnd);
+    void RightClickAt(HWND wnd, int x, int y);
+
+    // Menus. The entries of a menu as shown: "&Caption\tShortcut", "-" for a separator.
+    std::vector<std::string> MenuEntries(HMENU menu);
+    bool MenuEntryEnabled(HMENU menu, const std::string& caption);
+    // Clicks the entry of the window's menu bar, which opens its menu.
+    void OpenMenuBar(HWND wnd, const std::string& caption);
+    // Waits for an open menu of this process and picks the entry (caption without
+    // '&' and shortcut) with the arrow keys and Enter, as a user does; waits
+    // until the menu has gone.
+    void ChooseMenuItem(const std::string& caption);
+    // The entries of the open popup menu (waits for one to open), then closes it
+    // with Escape.
+    std::vector<std::string> ReadOpenMenu();
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
@@ -84,6 +104,12 @@ public:
 private:
     std::vector<HWND> TopLevelWindows() const;
     RECT ListItemRect(HWND list, int row, int part);
+    // Posts the key (as a system key when asked) with Shift and Ctrl as given,
+    // held until `release` returns; to the focused window when target is null.
+    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release, bool system = false);
+    // The visible popup menu window (null when none), and it with its menu.
+    HWND OpenPopup() const;
+    HWND OpenMenu(HMENU& menu, int timeoutMs = kWaitMs);
 
     DWORD process_;
 };
