@@ -224,8 +224,9 @@ TEST_F(Release, Step3CompressorPacksThreeSongs) {
     HWND window = user.WaitWindow("Songcrate - Compressor", "", 20000);
     HWND list = user.Child(window, "SysListView32");
 
-    user.Key(VK_INSERT, false, true);  // Ctrl+Insert: Add file(s)
-    HWND open = user.WaitWindow("Add files to archive", "", 10000);
+    HWND open = nullptr;
+    user.CtrlKey(VK_INSERT, [&] { return (open = ::FindWindowA(nullptr, "Add files to archive")) != nullptr; });
+    open = user.WaitWindow("Add files to archive", "", 10000);
     HWND name = ::GetDlgItem(open, 0x47c);  // the file name box
     if (!name) name = ::GetDlgItem(open, 0x480);
     ASSERT_NE(name, nullptr);
