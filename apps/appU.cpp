@@ -1,18 +1,62 @@
 #include "apps/appU.h"
 
 #include <exception>
+#include <memory>
 
 #include "apps/compressfrm.h"
-#include "vcl/control.h"
+#include "apps/extractfrm.h"
+#include "platform/SBUtils.h"
+#include "platform/msgbox.h"
 
-WCX_EXPORT void WCX_CALL RunCompressorApp() {
+TCompressForm* ActiveCompressForm = nullptr;
+TExtractForm* ActiveExtractForm = nullptr;
+
+namespace {
+
+// Nothing a window throws may reach the caller, which has no way to handle it.
+template <class Body>
+void RunGuarded(Body&& body) noexcept {
     try {
-        RunCompressorWindow();
+        body();
     } catch (const std::exception& error) {
         try {
-            vcl::ShowException(error);
+            platform::ShowMessageBox({nullptr, error.what(), "Error", platform::MsgIcon::Warning});
         } catch (...) {
         }
     } catch (...) {
     }
+}
+
+// Clears a module-wide window reference when it goes out of scope; declared before
+// the window, it outlives it, so the reference never dangles.
+template <class Form>
+struct Forget {
+    Form*& active;
+    ~Forget() { active = nullptr; }
+};
+
+}  // namespace
+
+void WCX_CALL RunCompressorApp() {
+    RunGuarded([] {
+        Forget<TCompressForm> forget{ActiveCompressForm};
+        // Freed as soon as its modal run has ended: nothing of it is pending then.
+        auto form = std::make_unique<TCompressForm>(nullptr);
+        ActiveCompressForm = form.get();
+        form->ShowModal();
+    });
+}
+
+void WCX_CALL RunExtractorApp(const char* FileName) {
+    RunGuarded([FileName] {
+        Forget<TExtractForm> forget{ActiveExtractForm};
+        // Freed as soon as its modal run has ended: nothing of it is pending then.
+        auto form = std::make_unique<TExtractForm>(nullptr);
+        ActiveExtractForm = form.get();
+        if (FileName && *FileName) {
+            form->ArchiveEdit->SetFileName(platform::LongFileName(FileName));
+            form->LoadArchive(true);
+        }
+        form->ShowModal();
+    });
 }

@@ -1,7 +1,16 @@
-// The library's own exports that run the stand-alone applications.
+// The applications' own exports: each runs its window modally on the calling
+// thread and returns when the user has closed it.
 #pragma once
 
 #include "packer/wcxhead.h"
 
-// Runs the compressor window and returns when the user has closed it.
+class TCompressForm;
+class TExtractForm;
+
+// The windows RunCompressorApp and RunExtractorApp run; null while none does.
+extern TCompressForm* ActiveCompressForm;
+extern TExtractForm* ActiveExtractForm;
+
 WCX_EXPORT void WCX_CALL RunCompressorApp();
+// FileName: an album archive to load first (its long form is shown), or null.
+WCX_EXPORT void WCX_CALL RunExtractorApp(const char* FileName);

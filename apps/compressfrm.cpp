@@ -13,8 +13,6 @@
 #include "platform/msgbox.h"
 #include "vcl/convert.h"
 
-TCompressForm* ActiveCompressForm = nullptr;
-
 namespace {
 
 constexpr vcl::ShortCut kCtrl = vcl::scCtrl;
@@ -232,10 +230,6 @@ void TCompressForm::DescribeMenus(vcl::FormLoader& load) {
     editItems(PopupMenu1, "2");
 }
 
-TCompressForm::~TCompressForm() {
-    if (ActiveCompressForm == this) ActiveCompressForm = nullptr;
-}
-
 std::int64_t TCompressForm::RowSize(const vcl::ListItem* row) {
     return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(row->Data()));
 }
@@ -381,12 +375,4 @@ void TCompressForm::AboutActionExecute() {
     std::unique_ptr<TAboutForm> about(new TAboutForm(nullptr));
     about->SetAppName("Compressor");
     about->ShowModal();
-}
-
-void RunCompressorWindow() {
-    // Freed here once the modal loop is over: the caller may have no message loop
-    // of its own to carry out a deferred release.
-    std::unique_ptr<TCompressForm> form(new TCompressForm(nullptr));
-    ActiveCompressForm = form.get();
-    form->ShowModal();
 }

@@ -17,7 +17,6 @@
 class TCompressForm : public vcl::Form {
 public:
     explicit TCompressForm(vcl::Component* owner);
-    ~TCompressForm() override;
 
     vcl::Label* Label1 = nullptr;
     vcl::ListView* SongsLV = nullptr;
@@ -79,9 +78,3 @@ private:
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
 };
-
-// The window RunCompressorApp runs while it runs; null otherwise.
-extern TCompressForm* ActiveCompressForm;
-
-// Runs the compressor window modally until the user closes it.
-void RunCompressorWindow();

@@ -62,6 +62,8 @@ void GroupBox::CreateParams(vcl::CreateParams& params) {
 }
 
 LRESULT GroupBox::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    // The system draws only the frame and the caption; the inside is ours to fill,
+    // since the parent clips its children out.
     if (msg == WM_ERASEBKGND) {
         RECT r;
         ::GetClientRect(Handle(), &r);

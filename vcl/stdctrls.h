@@ -48,8 +48,6 @@ public:
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
-    // The system's group box paints only its frame and caption; the face behind
-    // the controls it holds is painted here.
     LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
 };
 

@@ -41,7 +41,7 @@ protected:
         };
     }
     void TearDown() override {
-        delete owner;  // frees the dialog it owns
+        delete owner;  // frees the dialog it owns (null when a test freed it)
         vcl::ProcessMessages();
     }
     static long long MsSince(std::chrono::steady_clock::time_point start) {
@@ -183,6 +183,31 @@ TEST_F(BusyDialogTest, CancelRaisesOnCancelWhateverWayTheUserAsksAndTheDialogSta
         busy->SetMinDisplayMs(1000);
     }
     owner->SetEnabled(true);
+}
+
+TEST_F(BusyDialogTest, AFormInsideAnotherProgramsWindowLendsThatWindowAsOwner) {
+    // As in the quick viewer: the form is a child of the host's window.
+    auto* embedded = new vcl::Form(nullptr);
+    embedded->SetParentWindow(owner->Handle());
+    embedded->SetBounds(0, 0, 200, 100);
+    embedded->Show();
+    auto* inside = new vcl::BusyDialog(embedded);
+    inside->Show();
+    EXPECT_EQ(::GetWindow(inside->Handle(), GW_OWNER), owner->Handle());
+    EXPECT_TRUE(::IsWindowVisible(inside->Handle()));
+    inside->SetMinDisplayMs(0);
+    inside->Close();
+    delete embedded;  // and the dialog it owns
+}
+
+TEST_F(BusyDialogTest, FreeingTheOwnerWhileTheDialogShowsTakesTheDialogWithIt) {
+    busy->Show();
+    HWND dlg = busy->Handle();
+    ASSERT_TRUE(::IsWindowVisible(dlg));
+    delete owner;
+    owner = nullptr;
+    EXPECT_FALSE(::IsWindow(dlg));
+    vcl::ProcessMessages();
 }
 
 // Hiding a window may wait for a window manager; the moment it goes out of sight

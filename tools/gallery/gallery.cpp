@@ -1,12 +1,13 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
-// Usage: songcrate_gallery [--show controls|album|config|about|progress|compressor|compressor-about]
+// Usage: songcrate_gallery [--show controls|album|config|about|progress|extractor|compressor|compressor-about]
 //                          [--plugin FILE] [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
-// file manager opens them; progress is the progress dialog of a long run; compressor
-// is the compressor window with an album's songs listed, compressor-about the same
-// with its About box opened through its Help menu; --tab clicks a tab of the shown
-// window; --rect writes the shown window's screen rectangle.
+// file manager opens them, extractor the extractor application through its export
+// with an album loaded and songs ticked; compressor is the compressor window with an
+// album's songs listed, compressor-about the same with its About box opened through
+// its Help menu; progress is the progress dialog of a long run; --tab clicks a tab of
+// the shown window; --rect writes the shown window's screen rectangle.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -16,13 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "apps/aboutfrm.h"
 #include "apps/compressfrm.h"
 #include "controls/URLLbl.h"
 #include "controls/setcacmp.h"
+#include "engine/writer.h"
 #include "vcl/busydlg.h"
 #include "vcl/form.h"
 
@@ -130,6 +131,7 @@ HWND ShownWindow() {
 
 std::string g_rect_file, g_tab;
 DWORD g_close_at = 0;
+bool g_tick = false;
 bool g_open_about = false;
 
 // Chooses Help > About in the window's menu bar, as a click there does.
@@ -138,6 +140,23 @@ void OpenAbout(HWND shown) {
     HMENU help = bar ? ::GetSubMenu(bar, ::GetMenuItemCount(bar) - 1) : nullptr;
     if (help) ::PostMessageA(shown, WM_COMMAND, MAKEWPARAM(::GetMenuItemID(help, 0), 0), 0);
     g_open_about = false;
+}
+
+BOOL CALLBACK FindList(HWND wnd, LPARAM found) {
+    char name[64] = {};
+    ::GetClassNameA(wnd, name, sizeof name);
+    if (std::strcmp(name, WC_LISTVIEWA) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+// Ticks a few songs of the extractor's list, once it shows them.
+void TickSongs(HWND shown) {
+    HWND list = nullptr;
+    ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
+    if (!list || ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 0) return;
+    for (int row : {0, 2, 3}) ListView_SetCheckState(list, row, TRUE);
+    g_tick = false;
 }
 
 // Clicks the tab at index g_tab, as a user would.
@@ -157,6 +176,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     HWND shown = ShownWindow();
     if (!shown) return;
     if (!g_tab.empty()) ClickTab(shown);
+    if (g_tick) TickSongs(shown);
     const bool rectWritten = g_rect_file.empty();
     if (!g_rect_file.empty()) {
         RECT r;
@@ -192,36 +212,61 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
     return 0;
 }
 
-// Song files of an album in the temporary folder, of the sizes songs have.
-std::vector<std::string> SampleSongs() {
-    char folder[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, folder);
-    const std::pair<const char*, LONG> songs[] = {
-        {"01 Opening.mp3", 4123456}, {"02 Blue Hours.mp3", 5242880}, {"03 Night Train.mp3", 3801088},
-        {"04 Quiet Harbour.mp3", 6029312}, {"05 Last Call.mp3", 4718592}};
-    std::vector<std::string> paths;
-    for (const auto& [name, size] : songs) {
-        paths.push_back(std::string(folder) + name);
-        HANDLE file = ::CreateFileA(paths.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        if (file == INVALID_HANDLE_VALUE) continue;
-        ::SetFilePointer(file, size, nullptr, FILE_BEGIN);
+// The folder the shown windows' sample files go to, with a trailing backslash.
+std::string SampleFolder() {
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "songcrate-gallery\\";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+// Five song files of an album, of the sizes songs have (their bytes are never read).
+std::vector<std::string> SampleSongs(const std::string& folder) {
+    std::vector<std::string> songs;
+    const char* names[] = {"01 Opening.mp3", "02 Harbour Lights.mp3", "03 The Long Way Home.mp3", "04 Rain on Glass.mp3",
+                           "05 Closing Time.mp3"};
+    for (int i = 0; i < 5; ++i) {
+        songs.push_back(folder + names[i]);
+        HANDLE file = ::CreateFileA(songs.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ::SetFilePointer(file, (3 + 2 * i) * 1048576 + 123456 * i, nullptr, FILE_BEGIN);
         ::SetEndOfFile(file);
         ::CloseHandle(file);
     }
-    return paths;
+    return songs;
 }
 
+// The extractor application with a small album of five songs loaded.
+int ShowExtractor(const std::string& plugin) {
+    HMODULE module = ::LoadLibraryA(plugin.c_str());
+    if (!module) return 2;
+    const std::string folder = SampleFolder();
+    std::vector<std::string> songs = SampleSongs(folder);
+    const std::string archive = folder + "Some Band - Their Album.mp3";
+    ::DeleteFileA(archive.c_str());
+    tunesheaf::TTunesheafCreator(archive).AddFiles(songs, "Some Band", "Their Album", "Norvalis", 1337);
+    const std::string dest = folder + "extracted";
+    ::CreateDirectoryA(dest.c_str(), nullptr);
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", "Destination",
+                      REG_SZ, dest.c_str(), static_cast<DWORD>(dest.size() + 1));
+    using RunExtractorAppFn = void(WINAPI*)(const char*);
+    g_tick = true;
+    reinterpret_cast<RunExtractorAppFn>(reinterpret_cast<void*>(::GetProcAddress(module, "RunExtractorApp")))(archive.c_str());
+    ::FreeLibrary(module);
+    return 0;
+}
+
+// The compressor with an album's songs listed and everything filled in.
 void ShowCompressor() {
     TCompressForm form(nullptr);
-    const std::vector<std::string> songs = SampleSongs();
-    form.AddSongFiles(songs);
+    const std::string folder = SampleFolder();
+    form.AddSongFiles(SampleSongs(folder));
     form.SongsLV->Item(1)->SetSelected(true);
     form.ArtistEdit->SetText("Some Band");
     form.AlbumEdit->SetText("Their Album");
     form.WrapperEdit->SetText("Pat Wrapper");
     form.WrapperIDEdit->SetValue(4711);
-    form.ArchiveEdit->SetFileName(songs.front().substr(0, songs.front().rfind('\\') + 1) +
-                                  "Some Band - Their Album.mp3");
+    form.ArchiveEdit->SetFileName(folder + "Some Band - Their Album.mp3");
     form.ShowModal();
 }
 
@@ -255,11 +300,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int result = 0;
     if (show == "album" || show == "config") {
         result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
-    } else if (show == "progress") {
-        ShowProgress();
+    } else if (show == "extractor") {
+        result = ShowExtractor(Option("--plugin", "songcrate.wcx"));
     } else if (show == "compressor" || show == "compressor-about") {
         g_open_about = show == "compressor-about";
         ShowCompressor();
+    } else if (show == "progress") {
+        ShowProgress();
     } else if (show == "about") {
         TAboutForm about(nullptr);
         about.SetAppName("Compressor");
