@@ -67,6 +67,8 @@ public:
     // Waits for a message box, returns "caption: text" and presses the button
     // with this text.
     std::string AnswerMessageBox(const std::string& button, int timeoutMs = kWaitMs);
+    // The same, answered by a key press (Enter presses the default button).
+    std::string AnswerMessageBoxWithKey(WORD vk, int timeoutMs = kWaitMs);
 
     // Captions of the tabs of a page control, in order.
     std::vector<std::string> Tabs(HWND tabs);
@@ -82,6 +84,7 @@ public:
 
 private:
     std::vector<HWND> TopLevelWindows() const;
+    std::string AnswerMessageBoxBy(const std::function<void(HWND)>& answer, int timeoutMs);
     RECT ListItemRect(HWND list, int row, int part);
 
     DWORD process_;
