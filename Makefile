@@ -57,6 +57,7 @@ dist: build-native build-win32 build-win64
 	cp build/win64/bin/songcrate.wcx64 dist/windows/songcrate.wcx64
 	cp build/native/bin/songcrate.wcx dist/linux/songcrate.wcx
 	cp build/win32/bin/songcrate.exe dist/windows/songcrate.exe
+	cp build/win32/bin/songcratesetup.exe dist/windows/songcratesetup.exe
 	cp build/native/bin/songcrate dist/linux/songcrate
 
 clean:

@@ -14,6 +14,7 @@
 
 #include "tests/support/dialog_driver.h"
 #include "tests/support/module.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -321,5 +322,23 @@ TEST_F(Setup, AKeyThatCannotBeWrittenIsNamedAndTheHalfDoneInstallCanBeRerun) {
     EXPECT_EQ(Run({"No", "Yes", "OK"}), (std::vector<std::string>{kAskRemove, kAskRerun, kInstalled}));
     ExpectInstalled(kTestClass);
 }
+
+#ifndef _WIN64
+TEST_F(Setup, TheSetupProgramInstallsAndRemovesInAProcessOfItsOwn) {
+    const std::string program = fixtures::ProgramBeside("songcratesetup");
+    const struct {
+        std::vector<std::string> answers, shown;
+    } runs[] = {{{"OK"}, {kInstalled}}, {{"Yes", "OK"}, {kAskRemove, kRemoved}}};
+    for (const auto& run : runs) {
+        fixtures::WindowedProcess setup(program, "\"" + program + "\"");
+        User user(setup.Id());
+        std::vector<std::string> shown;
+        for (const std::string& answer : run.answers) shown.push_back(user.AnswerMessageBox(answer));
+        EXPECT_EQ(shown, run.shown);
+        EXPECT_EQ(setup.Wait(10000), 0);
+    }
+    ExpectRemoved(kTestClass);
+}
+#endif
 
 }  // namespace

@@ -1,0 +1,8 @@
+// The library's application exports, bound when the program loads.
+#pragma once
+
+extern "C" {
+__declspec(dllimport) void __stdcall RunExtractorApp(const char* FileName);
+__declspec(dllimport) void __stdcall RunCompressorApp();
+__declspec(dllimport) void __stdcall SetupApplications();
+}
