@@ -1,6 +1,7 @@
 // The progress dialog of long runs: an animation, a caption, two message lines,
 // a progress bar with a 64-bit range and a Cancel button. Shown modeless and on
-// top of the window of the form that owns it; it stays up at least MinDisplayMs.
+// top, owned by the window of the form that owns it; it stays up at least
+// MinDisplayMs. Escape, the Cancel button and closing its window raise OnCancel.
 #pragma once
 
 #include <windows.h>
@@ -48,6 +49,7 @@ public:
 private:
     friend class BusyForm;
     void Update();
+    HWND OwnerWindow() const;
 
     std::string caption_, line1_, line2_;
     std::int64_t max_ = 100, position_ = 0;

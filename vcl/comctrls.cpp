@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace vcl {
 
@@ -138,6 +139,39 @@ int TabSheet::PageIndex() const {
     if (!page_control_) return -1;
     const auto& pages = page_control_->Pages();
     return static_cast<int>(std::find(pages.begin(), pages.end(), this) - pages.begin());
+}
+
+// ---- ProgressBar
+
+ProgressBar::ProgressBar(Component* owner) : Control(owner) { SetBounds(0, 0, 150, 16); }
+
+void ProgressBar::CreateParams(vcl::CreateParams& params) { params.class_name = PROGRESS_CLASSA; }
+
+void ProgressBar::CreateWnd() {
+    Control::CreateWnd();
+    ::SendMessageA(Handle(), PBM_SETRANGE32, 0, kSteps);
+    Apply();
+}
+
+void ProgressBar::SetMax(std::int64_t max) {
+    max_ = std::max<std::int64_t>(max, 0);
+    position_ = std::min(position_, max_);
+    Apply();
+}
+
+void ProgressBar::SetPosition(std::int64_t position) {
+    position_ = std::clamp<std::int64_t>(position, 0, max_);
+    Apply();
+}
+
+// In floating point: position times steps may pass 64 bits near the top of the range.
+int ProgressBar::Step() const {
+    if (max_ <= 0) return 0;
+    return static_cast<int>(std::lround(static_cast<double>(position_) / static_cast<double>(max_) * kSteps));
+}
+
+void ProgressBar::Apply() {
+    if (HandleAllocated()) ::SendMessageA(Handle(), PBM_SETPOS, static_cast<WPARAM>(Step()), 0);
 }
 
 }  // namespace vcl

@@ -1,6 +1,8 @@
-// The page control: tab sheets shown one at a time under a row of tabs.
+// The page control: tab sheets shown one at a time under a row of tabs. The
+// progress bar.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -62,6 +64,30 @@ private:
     friend class PageControl;
     PageControl* page_control_ = nullptr;
     bool tab_visible_ = true;
+};
+
+// A progress bar whose range may exceed 32 bits: the window shows the position
+// scaled into a fixed range of its own.
+class ProgressBar : public Control {
+public:
+    static constexpr int kSteps = 10000;  // the window's range
+
+    explicit ProgressBar(Component* owner);
+    std::int64_t Max() const { return max_; }
+    void SetMax(std::int64_t max);  // the position follows a smaller maximum
+    std::int64_t Position() const { return position_; }
+    void SetPosition(std::int64_t position);  // kept within 0..Max
+    // The position as the window shows it, 0..kSteps.
+    int Step() const;
+
+protected:
+    void CreateParams(vcl::CreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    void Apply();
+
+    std::int64_t max_ = 100, position_ = 0;
 };
 
 }  // namespace vcl

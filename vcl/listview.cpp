@@ -289,8 +289,10 @@ void ListView::SetCheckBoxes(bool on) {
     ReadStates();
     check_boxes_ = on;
     ApplyStyle();
-    if (on && HandleAllocated())
-        for (auto& item : items_) SetState(Handle(), item->index_, item->checked_ ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+    // Without boxes a row shows no state image at all (some systems keep the old one).
+    if (HandleAllocated())
+        for (auto& item : items_)
+            SetState(Handle(), item->index_, on ? (item->checked_ ? kChecked : kUnchecked) : 0, LVIS_STATEIMAGEMASK);
 }
 
 bool ListView::KeyboardMenuPoint(POINT& screen) {
@@ -305,6 +307,17 @@ bool ListView::KeyboardMenuPoint(POINT& screen) {
     screen = {std::clamp(r.left + 8L, client.left, client.right), std::clamp((r.top + r.bottom) / 2, client.top, client.bottom)};
     ::ClientToScreen(Handle(), &screen);
     return true;
+}
+
+LRESULT ListView::Notify(NMHDR* header) {
+    if (header->code != LVN_ITEMCHANGED || !OnChange) return 0;
+    const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
+    if (!(change->uChanged & LVIF_STATE) || !((change->uNewState ^ change->uOldState) & (LVIS_STATEIMAGEMASK | LVIS_SELECTED)))
+        return 0;
+    // The window may report a row that is not (or no longer) one of ours.
+    if (change->iItem >= ItemCount()) return 0;
+    OnChange(this, change->iItem < 0 ? nullptr : Item(change->iItem));
+    return 0;
 }
 
 void ListView::ScaleBy(int multiplier, int divisor) {

@@ -2,6 +2,7 @@
 // caption, sub-items, a data value, a check box and a selection state.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,13 +108,18 @@ public:
     void SetReadOnly(bool on);
     bool CheckBoxes() const { return check_boxes_; }  // may be switched at any time
     void SetCheckBoxes(bool on);
+    void ScaleBy(int multiplier, int divisor) override;  // the columns' widths too
+
+    // A row's tick or selection changed, by the user or in code; the row is null
+    // when every row changed at once.
+    std::function<void(ListView*, ListItem*)> OnChange;
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
     bool KeyboardMenuPoint(POINT& screen) override;
-    void ScaleBy(int multiplier, int divisor) override;
+    LRESULT Notify(NMHDR* header) override;
 
 private:
     friend class ListItem;

@@ -116,7 +116,7 @@ bool MenuItem::ExecuteShortCut(ShortCut shortcut) {
         if (!item->enabled_) continue;
         if (!item->items_.empty()) {
             if (item->ExecuteShortCut(shortcut)) return true;
-        } else if (item->shortcut_ == shortcut) {
+        } else if (item->shortcut_ == shortcut && (item->link_.Get() || item->OnClick)) {
             item->Click();
             return true;
         }

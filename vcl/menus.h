@@ -43,7 +43,8 @@ public:
     void Click();
     std::function<void(MenuItem*)> OnClick;
 
-    // Runs the enabled item below this one with the shortcut; whether one ran.
+    // Runs the enabled item below this one with the shortcut; whether one ran. An
+    // item whose action has gone runs nothing and leaves the key alone.
     bool ExecuteShortCut(ShortCut shortcut);
     // The item a menu command id stands for; null when none.
     static MenuItem* FromCommand(UINT id);

@@ -207,39 +207,147 @@ void User::Type(HWND edit, const std::string& text) {
     if (!WaitFor([&] { return Text(edit) == text; })) throw DriverError("the field shows \"" + Text(edit) + "\"");
 }
 
-void User::Key(WORD vk, bool shift) {
+void User::Key(WORD vk, bool shift) { PostKey(nullptr, vk, shift ? 0x80 : 0, 0, nullptr); }
+
+void User::CtrlKey(WORD vk, const std::function<bool()>& done) {
+    PostKey(nullptr, vk, 0, 0x80, [&] { return WaitFor(done, 2000); });
+}
+
+void User::PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release) {
     // Keys go to the window that takes input (a modal dialog, not the windows it
     // disabled), brought to the front first as a user would, and in it to the
     // control with the focus.
-    HWND window = nullptr;
-    auto find = [&] {
-        for (HWND wnd : TopLevelWindows())  // the topmost first
-            if (!window && ::IsWindowEnabled(wnd)) window = wnd;
-        return window != nullptr;
-    };
-    if (!WaitFor(find)) throw DriverError("no window takes input");
-    if (::GetForegroundWindow() != window) ::SetForegroundWindow(window);
-    WaitFor([&] { return Focus(window) && (Focus(window) == window || ::IsChild(window, Focus(window))); }, 1000);
-    HWND focus = Focus(window);
-    HWND target = focus && (focus == window || ::IsChild(window, focus)) ? focus : window;
+    if (!target) {
+        HWND window = nullptr;
+        auto find = [&] {
+            for (HWND wnd : TopLevelWindows())  // the topmost first
+                if (!window && ::IsWindowEnabled(wnd)) window = wnd;
+            return window != nullptr;
+        };
+        if (!WaitFor(find)) throw DriverError("no window takes input");
+        if (::GetForegroundWindow() != window) ::SetForegroundWindow(window);
+        WaitFor([&] { return Focus(window) && (Focus(window) == window || ::IsChild(window, Focus(window))); }, 1000);
+        HWND focus = Focus(window);
+        target = focus && (focus == window || ::IsChild(window, focus)) ? focus : window;
+    }
     // The two threads share one keyboard state while attached, so the window's
-    // thread sees Shift down as the key arrives.
+    // thread sees Shift or Ctrl down as the key arrives.
     const DWORD ui = ::GetWindowThreadProcessId(target, nullptr), self = ::GetCurrentThreadId();
     ::AttachThreadInput(self, ui, TRUE);
     BYTE keys[256] = {};
     ::GetKeyboardState(keys);
-    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    keys[VK_SHIFT] = shift;
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = ctrl;
     ::SetKeyboardState(keys);
     const UINT scan = ::MapVirtualKeyA(vk, 0);
     ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
     ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
-    if (shift) {
+    if (shift || ctrl) {
         // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
-        WaitFor([&] { return Focus(target) != target; }, 1000);
-        keys[VK_SHIFT] = 0;
+        if (release) release();
+        else WaitFor([&] { return Focus(target) != target; }, 1000);
+        keys[VK_SHIFT] = keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
         ::SetKeyboardState(keys);
     }
     ::AttachThreadInput(self, ui, FALSE);
+}
+
+void User::RightClick(HWND wnd) {
+    RECT r;
+    ::GetClientRect(wnd, &r);
+    RightClickAt(wnd, r.right / 2, r.bottom / 2);
+}
+
+void User::RightClickAt(HWND wnd, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    ::PostMessageA(wnd, WM_MOUSEMOVE, 0, at);
+    ::PostMessageA(wnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessageA(wnd, WM_RBUTTONUP, 0, at);
+}
+
+namespace {
+
+std::string MenuEntry(HMENU menu, int index) {
+    char text[256] = {};
+    MENUITEMINFOA info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text;
+    if (!::GetMenuItemInfoA(menu, static_cast<UINT>(index), TRUE, &info)) throw DriverError("no menu entry");
+    return (info.fType & MFT_SEPARATOR) ? "-" : text;
+}
+
+// "&Save all\tCtrl+S" reads "Save all".
+std::string MenuCaption(const std::string& entry) { return Plain(entry.substr(0, entry.find('\t'))); }
+
+int MenuIndex(HMENU menu, const std::string& caption) {
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i)
+        if (MenuCaption(MenuEntry(menu, i)) == Plain(caption)) return i;
+    throw DriverError("no menu entry \"" + caption + "\"");
+}
+
+}  // namespace
+
+std::vector<std::string> User::MenuEntries(HMENU menu) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < ::GetMenuItemCount(menu); ++i) entries.push_back(MenuEntry(menu, i));
+    return entries;
+}
+
+bool User::MenuEntryEnabled(HMENU menu, const std::string& caption) {
+    return !(::GetMenuState(menu, static_cast<UINT>(MenuIndex(menu, caption)), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+}
+
+void User::OpenMenuBar(HWND wnd, const std::string& caption) {
+    HMENU bar = ::GetMenu(wnd);
+    if (!bar) throw DriverError("the window has no menu bar");
+    RECT r{};
+    if (!::GetMenuItemRect(wnd, bar, static_cast<UINT>(MenuIndex(bar, caption)), &r))
+        throw DriverError("the menu bar entry \"" + caption + "\" has no place");
+    ::PostMessageA(wnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+HWND User::OpenMenu(HMENU& menu, int timeoutMs) {
+    HWND popup = nullptr;
+    auto look = [&] {
+        for (HWND wnd : TopLevelWindows())
+            if (ClassOf(wnd) == "#32768") popup = wnd;
+        return popup != nullptr;
+    };
+    if (!WaitFor(look, timeoutMs)) throw DriverError("no menu opened");
+    menu = reinterpret_cast<HMENU>(Ask(popup, MN_GETHMENU, 0, 0));
+    if (!menu) throw DriverError("the open menu has no entries");
+    return popup;
+}
+
+void User::ChooseMenuItem(const std::string& caption) {
+    HMENU menu = nullptr;
+    HWND popup = OpenMenu(menu);
+    // Down moves over the entries that are not separators, from none at first.
+    const int index = MenuIndex(menu, caption);
+    int steps = 1;
+    for (int i = 0; i < index; ++i) steps += MenuEntry(menu, i) == "-" ? 0 : 1;
+    const UINT down = ::MapVirtualKeyA(VK_DOWN, 0), enter = ::MapVirtualKeyA(VK_RETURN, 0);
+    for (int i = 0; i < steps; ++i) {
+        ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 1 | (down << 16) | 0x01000000);
+        ::PostMessageA(popup, WM_KEYUP, VK_DOWN, 1 | (down << 16) | 0xC1000000u);
+    }
+    ::PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 1 | (enter << 16));
+    ::PostMessageA(popup, WM_KEYUP, VK_RETURN, 1 | (enter << 16) | 0xC0000000u);
+    if (!WaitFor([&] { return !::IsWindowVisible(popup); })) throw DriverError("the menu stayed open");
+}
+
+std::vector<std::string> User::ReadOpenMenu() {
+    HMENU menu = nullptr;
+    HWND popup = OpenMenu(menu);
+    std::vector<std::string> entries = MenuEntries(menu);
+    const UINT escape = ::MapVirtualKeyA(VK_ESCAPE, 0);
+    ::PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 1 | (escape << 16));
+    ::PostMessageA(popup, WM_KEYUP, VK_ESCAPE, 1 | (escape << 16) | 0xC0000000u);
+    WaitFor([&] { return !::IsWindowVisible(popup); });
+    if (::IsWindowVisible(popup)) throw DriverError("the menu stayed open");
+    return entries;
 }
 
 std::vector<std::string> User::Tabs(HWND tabs) {

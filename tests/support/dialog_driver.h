@@ -59,6 +59,25 @@ public:
     // A key press to whatever has the focus. Shift, when asked, is held until the
     // focus moves (at most a second): it goes with Tab.
     void Key(WORD vk, bool shift = false);
+    // A key pressed with Ctrl held, as a shortcut is typed; Ctrl is let go once
+    // `done` holds (at most two seconds).
+    void CtrlKey(WORD vk, const std::function<bool()>& done);
+    // A right click in the middle of the window (or at x, y inside it).
+    void RightClick(HWND wnd);
+    void RightClickAt(HWND wnd, int x, int y);
+
+    // Menus. The entries of a menu as shown: "&Caption\tShortcut", "-" for a separator.
+    std::vector<std::string> MenuEntries(HMENU menu);
+    bool MenuEntryEnabled(HMENU menu, const std::string& caption);
+    // Clicks the entry of the window's menu bar, which opens its menu.
+    void OpenMenuBar(HWND wnd, const std::string& caption);
+    // Waits for an open menu of this process and picks the entry (caption without
+    // '&' and shortcut) with the arrow keys and Enter, as a user does; waits
+    // until the menu has gone.
+    void ChooseMenuItem(const std::string& caption);
+    // The entries of the open popup menu (waits for one to open), then closes it
+    // with Escape.
+    std::vector<std::string> ReadOpenMenu();
     // Clicks the tab with this caption on the page control.
     void PickTab(HWND tabs, const std::string& caption);
     // The close box in the window's caption.
@@ -86,6 +105,9 @@ private:
     std::vector<HWND> TopLevelWindows() const;
     std::string AnswerMessageBoxBy(const std::function<void(HWND)>& answer, int timeoutMs);
     RECT ListItemRect(HWND list, int row, int part);
+    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release);
+    // The visible popup menu window and its menu.
+    HWND OpenMenu(HMENU& menu, int timeoutMs = kWaitMs);
 
     DWORD process_;
 };

@@ -1,14 +1,15 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
-// Usage: songcrate_gallery [--show controls|album|config|about] [--plugin FILE]
+// Usage: songcrate_gallery [--show controls|album|config|about|progress] [--plugin FILE]
 //                          [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
-// file manager opens them; --tab clicks a tab of the shown window; --rect writes
+// file manager opens them; progress is the progress dialog of a long run; --tab clicks a tab of the shown window; --rect writes
 // the shown window's screen rectangle.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "apps/aboutfrm.h"
 #include "controls/URLLbl.h"
 #include "controls/setcacmp.h"
+#include "vcl/busydlg.h"
 #include "vcl/form.h"
 
 namespace {
@@ -174,6 +176,25 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
     return 0;
 }
 
+// The progress dialog halfway through a large album, until it is closed.
+void ShowProgress() {
+    vcl::BusyDialog busy(nullptr);
+    busy.SetCaption("Songcrate Extractor Progress");
+    busy.SetLine1("Extracting 03 Harbour Lights.mp3");
+    busy.SetLine2("Please wait...");
+    busy.SetMax(std::int64_t{5} << 30);
+    busy.SetPosition(std::int64_t{2} << 30);
+    bool cancelled = false;
+    busy.OnCancel = [&](vcl::BusyDialog*) { cancelled = true; };
+    busy.Show();
+    while (!cancelled) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+        vcl::ProcessMessages();
+    }
+    busy.SetMinDisplayMs(0);
+    busy.Close();
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -185,6 +206,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int result = 0;
     if (show == "album" || show == "config") {
         result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
+    } else if (show == "progress") {
+        ShowProgress();
     } else if (show == "about") {
         TAboutForm about(nullptr);
         about.SetAppName("Compressor");
