@@ -3,6 +3,5 @@
 
 extern "C" {
 __declspec(dllimport) void __stdcall RunExtractorApp(const char* FileName);
-__declspec(dllimport) void __stdcall RunCompressorApp();
 __declspec(dllimport) void __stdcall SetupApplications();
 }

@@ -61,6 +61,18 @@ void GroupBox::CreateParams(vcl::CreateParams& params) {
     params.ex_style = WS_EX_CONTROLPARENT;
 }
 
+LRESULT GroupBox::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    // The system draws only the frame and the caption; the inside is ours to fill,
+    // since the parent clips its children out.
+    if (msg == WM_ERASEBKGND) {
+        RECT r;
+        ::GetClientRect(Handle(), &r);
+        ::FillRect(reinterpret_cast<HDC>(wparam), &r, ::GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+    }
+    return Control::WndProc(msg, wparam, lparam);
+}
+
 // ---- Panel
 
 Panel::Panel(Component* owner) : Control(owner) { SetBounds(0, 0, 185, 41); }

@@ -48,6 +48,7 @@ public:
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
 };
 
 // A plain container without bevel; with an Align it fills a side of its parent.

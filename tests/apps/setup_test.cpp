@@ -3,6 +3,7 @@
 // boxes are answered by their buttons.
 #include <windows.h>
 #include <objbase.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tests/support/dialog_driver.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/module.h"
 #include "tests/support/process.h"
 
@@ -338,6 +340,40 @@ TEST_F(Setup, TheSetupProgramInstallsAndRemovesInAProcessOfItsOwn) {
         EXPECT_EQ(setup.Wait(10000), 0);
     }
     ExpectRemoved(kTestClass);
+}
+
+TEST_F(Setup, TheVerbOpensTheExtractorOnAnArchiveWhosePathHasBlanks) {
+    Run({"OK"});
+    fixtures::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "My Albums");
+    const std::string archive = dir / "My Albums\\Some Band - Their Album.mp3";
+    fixtures::Album album;
+    album.songs = {{"01 One.mp3", fixtures::SongBytes(3000, 1)}, {"02 Two.mp3", fixtures::SongBytes(4000, 2)}};
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+
+    // As the shell runs the verb a user picks on the file.
+    SHELLEXECUTEINFOA run{};
+    run.cbSize = sizeof run;
+    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    run.lpVerb = "Extract with Songcrate";
+    run.lpFile = archive.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(::ShellExecuteExA(&run));
+    ASSERT_NE(run.hProcess, nullptr);
+    User u(::GetProcessId(run.hProcess));
+    try {
+        HWND wnd = u.WaitWindow("Songcrate Extractor");
+        EXPECT_EQ(u.Text(u.Field(wnd, "Packed album file")), archive);
+        EXPECT_EQ(u.ListItems(u.Child(wnd, "SysListView32")), (std::vector<std::string>{"01 One", "02 Two"}));
+        u.CloseBox(wnd);
+    } catch (const fixtures::DriverError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    if (::WaitForSingleObject(run.hProcess, 10000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(run.hProcess, 255);
+        ADD_FAILURE() << "the extractor did not end";
+    }
+    ::CloseHandle(run.hProcess);
 }
 #endif
 

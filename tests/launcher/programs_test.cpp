@@ -16,6 +16,7 @@ struct Program {
     const char* description;
 };
 const Program kPrograms[] = {
+    {"songcrateextractor", "Songcrate Extractor Main Executable"},
     {"songcratesetup", "Songcrate Setup Main Executable"},
 };
 

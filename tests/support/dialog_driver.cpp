@@ -213,7 +213,7 @@ void User::CtrlKey(WORD vk, const std::function<bool()>& done) {
     PostKey(nullptr, vk, 0, 0x80, [&] { return WaitFor(done, 2000); });
 }
 
-void User::PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release) {
+void User::PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release, bool system) {
     // Keys go to the window that takes input (a modal dialog, not the windows it
     // disabled), brought to the front first as a user would, and in it to the
     // control with the focus.
@@ -240,8 +240,8 @@ void User::PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::funct
     keys[VK_CONTROL] = keys[VK_LCONTROL] = ctrl;
     ::SetKeyboardState(keys);
     const UINT scan = ::MapVirtualKeyA(vk, 0);
-    ::PostMessageA(target, WM_KEYDOWN, vk, 1 | (scan << 16));
-    ::PostMessageA(target, WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+    ::PostMessageA(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (scan << 16));
+    ::PostMessageA(target, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
     if (shift || ctrl) {
         // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
         if (release) release();
@@ -250,6 +250,13 @@ void User::PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::funct
         ::SetKeyboardState(keys);
     }
     ::AttachThreadInput(self, ui, FALSE);
+}
+
+void User::ContextMenuKey(HWND wnd) {
+    HMENU menu = nullptr;
+    // F10 is a system key: it arrives as WM_SYSKEYDOWN even without Alt.
+    PostKey(wnd, VK_F10, 0x80, 0, [&] { return WaitFor([&] { return OpenPopup() != nullptr; }); }, true);
+    OpenMenu(menu);
 }
 
 void User::RightClick(HWND wnd) {
@@ -308,14 +315,15 @@ void User::OpenMenuBar(HWND wnd, const std::string& caption) {
     ::PostMessageA(wnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
+HWND User::OpenPopup() const {
+    for (HWND wnd : TopLevelWindows())
+        if (ClassOf(wnd) == "#32768") return wnd;
+    return nullptr;
+}
+
 HWND User::OpenMenu(HMENU& menu, int timeoutMs) {
     HWND popup = nullptr;
-    auto look = [&] {
-        for (HWND wnd : TopLevelWindows())
-            if (ClassOf(wnd) == "#32768") popup = wnd;
-        return popup != nullptr;
-    };
-    if (!WaitFor(look, timeoutMs)) throw DriverError("no menu opened");
+    if (!WaitFor([&] { return (popup = OpenPopup()) != nullptr; }, timeoutMs)) throw DriverError("no menu opened");
     menu = reinterpret_cast<HMENU>(Ask(popup, MN_GETHMENU, 0, 0));
     if (!menu) throw DriverError("the open menu has no entries");
     return popup;

@@ -62,6 +62,8 @@ public:
     // A key pressed with Ctrl held, as a shortcut is typed; Ctrl is let go once
     // `done` holds (at most two seconds).
     void CtrlKey(WORD vk, const std::function<bool()>& done);
+    // Shift+F10 in the window, the keyboard's way to its context menu.
+    void ContextMenuKey(HWND wnd);
     // A right click in the middle of the window (or at x, y inside it).
     void RightClick(HWND wnd);
     void RightClickAt(HWND wnd, int x, int y);
@@ -105,8 +107,11 @@ private:
     std::vector<HWND> TopLevelWindows() const;
     std::string AnswerMessageBoxBy(const std::function<void(HWND)>& answer, int timeoutMs);
     RECT ListItemRect(HWND list, int row, int part);
-    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release);
-    // The visible popup menu window and its menu.
+    // Posts the key (as a system key when asked) with Shift and Ctrl as given,
+    // held until `release` returns; to the focused window when target is null.
+    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release, bool system = false);
+    // The visible popup menu window (null when none), and it with its menu.
+    HWND OpenPopup() const;
     HWND OpenMenu(HMENU& menu, int timeoutMs = kWaitMs);
 
     DWORD process_;

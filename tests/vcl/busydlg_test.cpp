@@ -185,6 +185,21 @@ TEST_F(BusyDialogTest, CancelRaisesOnCancelWhateverWayTheUserAsksAndTheDialogSta
     owner->SetEnabled(true);
 }
 
+TEST_F(BusyDialogTest, AFormInsideAnotherProgramsWindowLendsThatWindowAsOwner) {
+    // As in the quick viewer: the form is a child of the host's window.
+    auto* embedded = new vcl::Form(nullptr);
+    embedded->SetParentWindow(owner->Handle());
+    embedded->SetBounds(0, 0, 200, 100);
+    embedded->Show();
+    auto* inside = new vcl::BusyDialog(embedded);
+    inside->Show();
+    EXPECT_EQ(::GetWindow(inside->Handle(), GW_OWNER), owner->Handle());
+    EXPECT_TRUE(::IsWindowVisible(inside->Handle()));
+    inside->SetMinDisplayMs(0);
+    inside->Close();
+    delete embedded;  // and the dialog it owns
+}
+
 TEST_F(BusyDialogTest, FreeingTheOwnerWhileTheDialogShowsTakesTheDialogWithIt) {
     busy->Show();
     HWND dlg = busy->Handle();

@@ -258,7 +258,7 @@ TEST_F(ListViewTest, MakeVisibleScrollsTheRowIntoView) {
     EXPECT_EQ(::SendMessageA(wnd, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
-TEST_F(ListViewTest, ARightClickOpensTheListsContextMenuAndTheChosenEntryRuns) {
+TEST_F(ListViewTest, ARightClickOrShiftF10OpensTheListsContextMenuAndTheChosenEntryRuns) {
     AddRows(3);
     list->SetParent(panel);
     auto* menu = new vcl::PopupMenu(form);
@@ -273,15 +273,29 @@ TEST_F(ListViewTest, ARightClickOpensTheListsContextMenuAndTheChosenEntryRuns) {
     menu->OnPopup = [&](vcl::PopupMenu*) { ++popups; };
     list->SetPopupMenu(menu);
     std::vector<std::string> shown;
+    bool opened_at_row = false;
     Drive([&](User& u, HWND wnd) {
         u.RightClickAt(wnd, 40, 30);
         shown = u.ReadOpenMenu();
         u.RightClickAt(wnd, 40, 30);
         u.ChooseMenuItem("Second");
+        // From the keyboard: at the selected row.
+        u.ContextMenuKey(wnd);
+        RECT row{}, popup{};
+        row.left = LVIR_LABEL;
+        DWORD_PTR selected = 0, found = 0;  // asked with a bound, as the list's thread is in the menu's loop
+        ::SendMessageTimeoutA(wnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, SMTO_NORMAL, 2000, &selected);
+        ::SendMessageTimeoutA(wnd, LVM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row), SMTO_NORMAL, 2000, &found);
+        ::MapWindowPoints(wnd, nullptr, reinterpret_cast<POINT*>(&row), 2);
+        ::GetWindowRect(::FindWindowA("#32768", nullptr), &popup);
+        opened_at_row = popup.top >= row.top && popup.top <= row.bottom && popup.left >= row.left &&
+                        popup.left <= row.right;
+        u.ChooseMenuItem("First");
     });
+    EXPECT_TRUE(opened_at_row);
     EXPECT_EQ(shown, (std::vector<std::string>{"&First", "-", "&Second"}));
-    EXPECT_EQ(popups, 2);
-    EXPECT_EQ(clicked, (std::vector<std::string>{"&Second"}));
+    EXPECT_EQ(popups, 3);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"&Second", "&First"}));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
-// Usage: songcrate_gallery [--show controls|album|config|about|progress] [--plugin FILE]
+// Usage: songcrate_gallery [--show controls|album|config|about|progress|extractor] [--plugin FILE]
 //                          [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
-// file manager opens them; progress is the progress dialog of a long run; --tab clicks a tab of the shown window; --rect writes
-// the shown window's screen rectangle.
+// file manager opens them, extractor the extractor application through its export
+// with an album loaded and songs ticked; progress is the progress dialog of a long
+// run; --tab clicks a tab of the shown window; --rect writes the shown window's
+// screen rectangle.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "apps/aboutfrm.h"
 #include "controls/URLLbl.h"
 #include "controls/setcacmp.h"
+#include "engine/writer.h"
 #include "vcl/busydlg.h"
 #include "vcl/form.h"
 
@@ -125,6 +129,24 @@ HWND ShownWindow() {
 
 std::string g_rect_file, g_tab;
 DWORD g_close_at = 0;
+bool g_tick = false;
+
+BOOL CALLBACK FindList(HWND wnd, LPARAM found) {
+    char name[64] = {};
+    ::GetClassNameA(wnd, name, sizeof name);
+    if (std::strcmp(name, WC_LISTVIEWA) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = wnd;
+    return FALSE;
+}
+
+// Ticks a few songs of the extractor's list, once it shows them.
+void TickSongs(HWND shown) {
+    HWND list = nullptr;
+    ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
+    if (!list || ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 0) return;
+    for (int row : {0, 2, 3}) ListView_SetCheckState(list, row, TRUE);
+    g_tick = false;
+}
 
 // Clicks the tab at index g_tab, as a user would.
 void ClickTab(HWND shown) {
@@ -143,6 +165,7 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
     HWND shown = ShownWindow();
     if (!shown) return;
     if (!g_tab.empty()) ClickTab(shown);
+    if (g_tick) TickSongs(shown);
     if (!g_rect_file.empty()) {
         RECT r;
         ::GetWindowRect(shown, &r);
@@ -172,6 +195,38 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
         using ConfigurePackerFn = void(WINAPI*)(void*, void*);
         reinterpret_cast<ConfigurePackerFn>(reinterpret_cast<void*>(::GetProcAddress(module, "ConfigurePacker")))(nullptr, module);
     }
+    ::FreeLibrary(module);
+    return 0;
+}
+
+// The extractor application with a small album of five songs loaded.
+int ShowExtractor(const std::string& plugin) {
+    HMODULE module = ::LoadLibraryA(plugin.c_str());
+    if (!module) return 2;
+    char temp[MAX_PATH];
+    ::GetTempPathA(MAX_PATH, temp);
+    const std::string folder = std::string(temp) + "songcrate-gallery\\";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    std::vector<std::string> songs;
+    const char* names[] = {"01 Opening.mp3", "02 Harbour Lights.mp3", "03 The Long Way Home.mp3", "04 Rain on Glass.mp3",
+                           "05 Closing Time.mp3"};
+    for (int i = 0; i < 5; ++i) {
+        songs.push_back(folder + names[i]);
+        HANDLE file = ::CreateFileA(songs.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ::SetFilePointer(file, (3 + 2 * i) * 1048576 + 123456 * i, nullptr, FILE_BEGIN);
+        ::SetEndOfFile(file);
+        ::CloseHandle(file);
+    }
+    const std::string archive = folder + "Some Band - Their Album.mp3";
+    ::DeleteFileA(archive.c_str());
+    tunesheaf::TTunesheafCreator(archive).AddFiles(songs, "Some Band", "Their Album", "Norvalis", 1337);
+    const std::string dest = folder + "extracted";
+    ::CreateDirectoryA(dest.c_str(), nullptr);
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", "Destination",
+                      REG_SZ, dest.c_str(), static_cast<DWORD>(dest.size() + 1));
+    using RunExtractorAppFn = void(WINAPI*)(const char*);
+    g_tick = true;
+    reinterpret_cast<RunExtractorAppFn>(reinterpret_cast<void*>(::GetProcAddress(module, "RunExtractorApp")))(archive.c_str());
     ::FreeLibrary(module);
     return 0;
 }
@@ -206,6 +261,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int result = 0;
     if (show == "album" || show == "config") {
         result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
+    } else if (show == "extractor") {
+        result = ShowExtractor(Option("--plugin", "songcrate.wcx"));
     } else if (show == "progress") {
         ShowProgress();
     } else if (show == "about") {

@@ -1,0 +1,463 @@
+#include "apps/extractfrm.h"
+
+#include <stdexcept>
+
+#include "apps/aboutfrm.h"
+#include "engine/extract_checks.h"
+#include "engine/extract_song.h"
+#include "engine/format.h"
+#include "platform/SBUtils.h"
+#include "platform/msgbox.h"
+#include "platform/text.h"
+
+using tunesheaf::TSong;
+using tunesheaf::TTunesheafExtractor;
+
+namespace {
+
+constexpr char kNotAnArchive[] = "This is not a valid album archive!";
+
+template <class Edit>
+void PlaceEdit(Edit& edit, vcl::Control* parent, int left, int top, const char* caption) {
+    edit.SetBounds(left, top, 417, 21);
+    edit.SetParent(parent);
+    edit.Btn()->SetWidth(21);
+    edit.Caption()->SetCaption(caption);
+}
+
+// Fixed widths (0: sized to the text): a caption never covers the value beside it.
+void PlaceLabel(vcl::Label& label, vcl::Control* parent, int left, int top, int width, const char* caption = "") {
+    label.SetAutoSize(width == 0);
+    label.SetBounds(left, top, width, 13);
+    label.SetParent(parent);
+    label.SetCaption(caption);
+}
+
+void PlaceAligned(vcl::Control& control, vcl::Control* parent, vcl::Align align, int width, int height) {
+    control.SetBounds(0, 0, width, height);
+    control.SetParent(parent);
+    control.SetAlign(align);
+}
+
+bool FileExists(const std::string& name) {
+    return !name.empty() && platform::PathExists(name) && !platform::IsDirectory(name);
+}
+
+bool FolderExists(const std::string& path) { return !path.empty() && platform::IsDirectory(path); }
+
+}  // namespace
+
+TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner) {
+    if (parent) SetParentWindow(parent);
+    SetName("ExtractForm");
+    SetText("Songcrate Extractor");
+    SetBorderStyle(vcl::BorderStyle::Single);
+    SetBorderIcons(vcl::biSystemMenu | vcl::biMinimize);
+    SetPosition(vcl::Position::ScreenCenter);
+    SetClientSize(524, 491);
+
+    vcl::FormLoader load(*this);
+    SrcPanel = load.Add<vcl::Panel>("SrcPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Top, 524, 41); });
+    ArchiveEdit = load.Add<TSBSettingsCaptionOpenFileEdit>("ArchiveEdit", [&](TSBSettingsCaptionOpenFileEdit& e) {
+        PlaceEdit(e, SrcPanel, 8, 20, "Packed album file");
+        TCommonDialogOptions& dialog = *e.DialogOptions();
+        dialog.SetTitle("Select album archive");
+        dialog.SetFilter("Album Archives (*.mp3)|*.mp3");
+        dialog.SetFilterIndex(1);
+        dialog.SetDefaultExt("mp3");
+        dialog.SetOptions(OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_ENABLESIZING);
+        dialog.SetShowPlacesBar(true);
+    });
+    LoadBtn = load.Add<vcl::BitBtn>("LoadBtn", [&](vcl::BitBtn& b) {
+        b.SetBounds(456, 19, 60, 22);
+        b.SetParent(SrcPanel);
+    });
+    MainPanel = load.Add<vcl::Panel>("MainPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Client, 524, 407); });
+    Panel2 = load.Add<vcl::Panel>("Panel2", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Top, 524, 113); });
+    GroupBox1 = load.Add<vcl::GroupBox>("GroupBox1", [&](vcl::GroupBox& g) {
+        g.SetBounds(8, 0, 505, 89);
+        g.SetParent(Panel2);
+    });
+    Label7 = load.Add<vcl::Label>("Label7", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 16, 70, "Artist"); });
+    ArtistLabel = load.Add<vcl::Label>("ArtistLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 16, 417); });
+    Album = load.Add<vcl::Label>("Album", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 32, 70, "Album"); });
+    AlbumLabel = load.Add<vcl::Label>("AlbumLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 32, 417); });
+    Label2 = load.Add<vcl::Label>("Label2", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 48, 70, "Wrapped by:"); });
+    WrapperLabel = load.Add<vcl::Label>("WrapperLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 48, 417); });
+    Label3 = load.Add<vcl::Label>("Label3", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 64, 70, "Wrapper ID:"); });
+    WrapperIDLabel = load.Add<vcl::Label>("WrapperIDLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 64, 417); });
+    Label1 = load.Add<vcl::Label>("Label1", [&](vcl::Label& l) { PlaceLabel(l, Panel2, 8, 96, 0, "Select songs to extract"); });
+    Panel3 = load.Add<vcl::Panel>("Panel3", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Left, 8, 294); });
+    Panel4 = load.Add<vcl::Panel>("Panel4", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Right, 8, 294); });
+    SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
+        PlaceAligned(v, MainPanel, vcl::Align::Client, 508, 294);
+        v.SetCheckBoxes(true);
+        v.SetGridLines(true);
+        v.SetReadOnly(true);
+        v.SetRowSelect(true);
+        v.SetMultiSelect(false);
+        v.AddColumn("Title", 428);
+        v.AddColumn("Size (Mb)", 60, vcl::Alignment::Right);
+        v.SetTabStop(true);
+    });
+    DestPanel = load.Add<vcl::Panel>("DestPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Bottom, 524, 43); });
+    DestEdit = load.Add<TSBSettingsCaptionPathEdit>("DestEdit", [&](TSBSettingsCaptionPathEdit& e) {
+        PlaceEdit(e, DestPanel, 8, 16, "Destination directory to extract to");
+        TPathDialogOptions& dialog = *e.DialogOptions();
+        dialog.SetCaption("Select directory");
+        dialog.SetTitle("Select where to save your extracted songs");
+        dialog.SetCenter(true);
+        dialog.SetEnableOKButton(true);
+        dialog.SetFitStatusText(true);
+        dialog.SetOptions(vcl::bfDirectoriesOnly);
+        dialog.SetRoot(CSIDL_DESKTOP);
+        dialog.SetShowSelectionInStatus(false);
+    });
+    ExtractBtn = load.Add<vcl::BitBtn>("ExtractBtn", [&](vcl::BitBtn& b) {
+        b.SetBounds(456, 16, 60, 22);
+        b.SetParent(DestPanel);
+    });
+    BusyDlg = load.Add<vcl::BusyDialog>("BusyDlg", [&](vcl::BusyDialog& d) {
+        d.SetCaption("Songcrate Extractor Progress");
+        d.SetLine1("Extracting MP3 files");
+        d.SetLine2("Please wait...");
+        d.SetMinDisplayMs(1000);
+        d.OnCancel = [this](vcl::BusyDialog*) { BusyDlgCancel(); };
+    });
+    ActionList1 = load.Add<vcl::ActionList>("ActionList1", [](vcl::ActionList&) {});
+    auto action = [&](const char* name, const char* caption, vcl::ShortCut shortcut, void (TExtractForm::*handler)()) {
+        return load.AddNested<vcl::Action>(ActionList1, name, [&](vcl::Action& a) {
+            a.SetCaption(caption);
+            a.SetShortCut(shortcut);
+            a.OnExecute = [this, handler](vcl::Action*) { (this->*handler)(); };
+        });
+    };
+    LoadAction = action("LoadAction", "&Load", vcl::scNone, &TExtractForm::LoadActionExecute);
+    ExtractAction = action("ExtractAction", "&Extract", vcl::scNone, &TExtractForm::ExtractActionExecute);
+    ExtractAction->SetEnabled(false);
+    SelectAllAction = action("SelectAllAction", "Select &all", vcl::scCtrl | 'A', &TExtractForm::SelectAllActionExecute);
+    SelectNoneAction = action("SelectNoneAction", "Select &none", vcl::scCtrl | 'N', &TExtractForm::SelectNoneActionExecute);
+    InvertSelectionAction = action("InvertSelectionAction", "&Invert selection", vcl::scCtrl | 'I',
+                                   &TExtractForm::InvertSelectionActionExecute);
+    AboutAction = action("AboutAction", "&About...", vcl::scNone, &TExtractForm::AboutActionExecute);
+    EnableTimer = load.Add<vcl::Timer>("EnableTimer", [&](vcl::Timer& t) {
+        t.SetInterval(250);
+        t.OnTimer = [this](vcl::Timer*) { EnableTimerTimer(); };
+    });
+    Settings = load.Add<TSBSettings>("Settings", [](TSBSettings& s) {
+        s.Company = "Norvalis";
+        s.App = "Songcrate 1.0\\Extractor";
+        s.Prefix = "\\SOFTWARE\\";
+        s.SetAutoSave(false);
+        s.SetRegRoot(sbrrLocalMachine);
+    });
+    ArchiveSetting = load.AddNested<TSBSettingString>(Settings, "ArchiveSetting", [](TSBSettingString& i) {
+        i.SetKey("Settings");
+        i.SetValue("Archive");
+    });
+    DestSetting = load.AddNested<TSBSettingString>(Settings, "DestSetting", [](TSBSettingString& i) {
+        i.SetKey("Settings");
+        i.SetValue("Destination");
+    });
+    BuildMenus(load);
+    load.Reference([this] {
+        ArchiveEdit->SetSetting(ArchiveSetting);
+        DestEdit->SetSetting(DestSetting);
+        LoadBtn->SetAction(LoadAction);
+        ExtractBtn->SetAction(ExtractAction);
+        SongsLV->SetPopupMenu(PopupMenu1);
+        SetMenu(MainMenu1);
+    });
+    OnCloseQuery = [this](vcl::Form*, bool& can_close) { FormCloseQuery(can_close); };
+    load.Finish();
+}
+
+void TExtractForm::BuildMenus(vcl::FormLoader& load) {
+    auto item = [&](vcl::Component* parent, const char* name, vcl::Action* action, const char* caption = "") {
+        return load.AddNested<vcl::MenuItem>(parent, name, [&](vcl::MenuItem& i) {
+            if (action) i.SetAction(action);
+            else i.SetCaption(caption);
+        });
+    };
+    PopupMenu1 = load.Add<vcl::PopupMenu>("PopupMenu1", [](vcl::PopupMenu&) {});
+    item(PopupMenu1, "Selectall1", SelectAllAction);
+    item(PopupMenu1, "Selectnone1", SelectNoneAction);
+    item(PopupMenu1, "N1", nullptr, "-");
+    item(PopupMenu1, "Invertselection1", InvertSelectionAction);
+
+    MainMenu1 = load.Add<vcl::MainMenu>("MainMenu1", [](vcl::MainMenu&) {});
+    vcl::MenuItem* file = item(MainMenu1, "File1", nullptr, "&File");
+    item(file, "Extract1", ExtractAction);
+    item(file, "N2", nullptr, "-");
+    ExitItem = item(file, "Exit1", nullptr, "&Exit");
+    ExitItem->SetShortCut(vcl::scCtrl | VK_F4);
+    ExitItem->OnClick = [this](vcl::MenuItem*) { Close(); };
+    vcl::MenuItem* edit = item(MainMenu1, "Edit1", nullptr, "&Edit");
+    item(edit, "Selectall2", SelectAllAction);
+    item(edit, "Selectnone2", SelectNoneAction);
+    item(edit, "N3", nullptr, "-");
+    item(edit, "Invertselection2", InvertSelectionAction);
+    vcl::MenuItem* help = item(MainMenu1, "Help1", nullptr, "&Help");
+    item(help, "About1", AboutAction);
+}
+
+TExtractForm::~TExtractForm() { FormDestroy(); }
+
+// ---- Event handlers
+
+void TExtractForm::FormCloseQuery(bool& CanClose) {
+    if (!Embedded()) Settings->SaveAll();
+    CanClose = true;
+}
+
+void TExtractForm::FormDestroy() {
+    FreeSongData();
+    KeyHooks.clear();
+}
+
+void TExtractForm::EnableTimerTimer() {
+    if (!ActionList1) return;
+    const bool rows = SongsLV->ItemCount() > 0;
+    LoadAction->SetEnabled(FileExists(ArchiveEdit->FileName()));
+    ExtractAction->SetEnabled(rows && AnyTicked() && FolderExists(DestEdit->Path()));
+    SelectAllAction->SetEnabled(rows);
+    SelectNoneAction->SetEnabled(rows);
+    InvertSelectionAction->SetEnabled(rows);
+}
+
+void TExtractForm::LoadActionExecute() { LoadArchive(true); }
+
+void TExtractForm::SelectAllActionExecute() {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetChecked(true);
+}
+
+void TExtractForm::SelectNoneActionExecute() {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetChecked(false);
+}
+
+void TExtractForm::InvertSelectionActionExecute() {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) {
+        vcl::ListItem* row = SongsLV->Item(i);
+        row->SetChecked(!row->Checked());
+    }
+}
+
+void TExtractForm::BusyDlgCancel() { Cancelled = true; }
+
+void TExtractForm::AboutActionExecute() {
+    TAboutForm about(nullptr);
+    about.SetAppName("Extractor");
+    about.ShowModal();
+}
+
+// ---- Loading
+
+bool TExtractForm::LoadArchive(bool ShowError) {
+    const std::string name = ArchiveEdit->FileName();
+    try {
+        TTunesheafExtractor reader(name);
+        const platform::FileStamp stamp = platform::StampOf(name);  // writers wait while it is open
+        if (!reader.ReadArchive(true)) {
+            if (ShowError) this->ShowError(kNotAnArchive);
+            return false;
+        }
+        FillSongList(reader);
+        AlbumLabel->SetCaption(reader.Album);
+        ArtistLabel->SetCaption(reader.Artist);
+        WrapperLabel->SetCaption(reader.Wrapper);
+        WrapperIDLabel->SetCaption(std::to_string(reader.WrapperID));
+        loaded_name_ = name;
+        loaded_stamp_ = stamp;
+        return true;
+    } catch (const std::exception& error) {
+        // Missing, locked or unreadable: callers learn it from the result.
+        if (ShowError) this->ShowError(error.what());
+        return false;
+    }
+}
+
+void TExtractForm::FillSongList(const TTunesheafExtractor& Reader) {
+    const std::string separator = platform::DecimalSeparator();
+    SongsLV->BeginUpdate();
+    try {
+        FreeSongData();
+        SongsLV->Clear();
+        for (const TSong& song : Reader.Songs) {
+            vcl::ListItem* row = SongsLV->AddItem(tunesheaf::SongCaption(tunesheaf::PlainFileName(song.Name)));
+            row->AddSubItem(tunesheaf::Megabytes(song.Size, separator));
+            row->SetData(new TSong(song));
+        }
+    } catch (...) {
+        SongsLV->EndUpdate();
+        throw;
+    }
+    SongsLV->EndUpdate();
+}
+
+void TExtractForm::FreeSongData() {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) {
+        vcl::ListItem* row = SongsLV->Item(i);
+        delete static_cast<TSong*>(row->Data());
+        row->SetData(nullptr);
+    }
+}
+
+const TSong& TExtractForm::RowSong(int row) const { return *static_cast<const TSong*>(SongsLV->Item(row)->Data()); }
+
+std::vector<int> TExtractForm::TickedRows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < SongsLV->ItemCount(); ++i)
+        if (SongsLV->Item(i)->Checked()) rows.push_back(i);
+    return rows;
+}
+
+bool TExtractForm::AnyTicked() const {
+    for (int i = 0; i < SongsLV->ItemCount(); ++i)
+        if (SongsLV->Item(i)->Checked()) return true;
+    return false;
+}
+
+std::int64_t TExtractForm::TickedSongsSize() const {
+    std::int64_t size = 0;
+    for (int row : TickedRows()) size += RowSong(row).Size;
+    return size;
+}
+
+// ---- Extraction
+
+std::string TExtractForm::DestFolder() { return platform::AddTrailingBackslash(DestEdit->Path()); }
+
+bool TExtractForm::CheckFreeSpace() {
+    const platform::FolderSpace space = platform::SpaceOfFolder(DestFolder());
+    std::vector<std::int32_t> sizes;
+    for (int row : TickedRows()) sizes.push_back(RowSong(row).Size);
+    const std::int64_t required = tunesheaf::RequiredSpace(sizes, space.clusterSize);
+    if (space.available >= required) return true;
+    ShowError(tunesheaf::NotEnoughSpaceText(required, space.available, platform::DecimalSeparator()));
+    return false;
+}
+
+bool TExtractForm::ConfirmOverwrite() {
+    const std::string folder = DestFolder();
+    std::vector<std::string> names;
+    for (int row : TickedRows()) names.push_back(tunesheaf::PlainFileName(RowSong(row).Name));
+    const std::string question =
+        tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
+    if (question.empty()) return true;
+    return platform::ShowMessageBox({Handle(), question, "Confirm overwrite", platform::MsgIcon::Question,
+                                     platform::MsgButtons::YesNo, 1}) == platform::MsgResult::Yes;
+}
+
+bool TExtractForm::SameArchiveAsLoaded(const TTunesheafExtractor* reader) {
+    if (ArchiveEdit->FileName() != loaded_name_ || platform::StampOf(loaded_name_) != loaded_stamp_) return false;
+    return !reader || reader->Songs.size() == static_cast<std::size_t>(SongsLV->ItemCount());
+}
+
+std::unique_ptr<TTunesheafExtractor> TExtractForm::OpenForExtraction() {
+    auto reader = std::make_unique<TTunesheafExtractor>(loaded_name_);
+    if (!reader->ReadArchive(false)) throw std::runtime_error(kNotAnArchive);
+    return reader;
+}
+
+void TExtractForm::SetControlsEnabled(bool on) {
+    if (!on) {
+        for (vcl::Action* a : {ExtractAction, LoadAction, SelectAllAction, SelectNoneAction, InvertSelectionAction})
+            a->SetEnabled(false);
+    }
+    ArchiveEdit->SetEnabled(on);
+    DestEdit->SetEnabled(on);
+}
+
+void TExtractForm::ExtractActionExecute() {
+    // Rows stand for songs by position: they must belong to the archive as it is now.
+    if (!SameArchiveAsLoaded(nullptr)) {
+        ShowError("The album archive has changed since its songs were listed.\r\n\r\n"
+                  "It is loaded again: tick the songs to extract once more.");
+        LoadArchive(true);
+        return;
+    }
+    if (!CheckFreeSpace()) return;
+    if (!ConfirmOverwrite()) return;
+    EnableTimer->SetEnabled(false);
+    SetControlsEnabled(false);
+    bool completed = false;
+    std::string failure;
+    try {
+        std::unique_ptr<TTunesheafExtractor> reader = OpenForExtraction();
+        if (!SameArchiveAsLoaded(reader.get())) throw std::runtime_error("The album archive has changed since its songs were listed.");
+        // Progress goes to this window through its own reader: the library's slot
+        // keeps the callback the file manager set for its own calls.
+        reader->Progress = [this](const std::string& name, int size) { return ExtractProgress(name, size); };
+        Cancelled = false;
+        reader->Cancelled = false;
+        BusyDlg->SetPosition(0);
+        BusyDlg->SetMax(TickedSongsSize());
+        BusyDlg->Show();
+        completed = ExtractTickedSongs(*reader, DestFolder());
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    BusyDlg->Close();
+    EnableTimer->SetEnabled(true);
+    EnableTimerTimer();
+    SetControlsEnabled(true);
+    ::SetForegroundWindow(Handle());
+    if (!failure.empty()) ShowError(failure);
+    else if (completed && !Cancelled)
+        platform::ShowMessageBox({Handle(), "Extraction completed", "Songcrate", platform::MsgIcon::Information});
+}
+
+bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::string& DestFolder) {
+    for (int row = 0; row < SongsLV->ItemCount(); ++row) {
+        if (Cancelled) return false;
+        if (!SongsLV->Item(row)->Checked()) continue;
+        const std::string name = tunesheaf::PlainFileName(RowSong(row).Name);
+        try {
+            if (!tunesheaf::ExtractSong(Reader, row, DestFolder + name)) return false;
+        } catch (const std::exception& error) {
+            throw std::runtime_error("\"" + name + "\" could not be extracted.\r\n\r\n" + error.what());
+        }
+    }
+    return !Cancelled;
+}
+
+bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
+    BusyDlg->SetLine1("Extracting " + Name);
+    BusyDlg->SetPosition(BusyDlg->Position() + Size);
+    vcl::ProcessMessages();
+    return !Cancelled;
+}
+
+// ---- Embedded mode
+
+void TExtractForm::SetEmbedded(bool Value) {
+    if (!Value || Embedded()) return;
+    SetBorderStyle(vcl::BorderStyle::None);
+    SetBorderIcons(0);
+    SetText("");
+    SetMenu(nullptr);
+    SetPosition(vcl::Position::Designed);
+    SetIcon(nullptr);
+    SrcPanel->SetVisible(false);
+    DestPanel->SetVisible(false);
+    SongsLV->SetPopupMenu(nullptr);
+    SongsLV->SetCheckBoxes(false);
+    delete ActionList1;  // its actions with it: no shortcut works, the buttons are inert
+    ActionList1 = nullptr;
+    LoadAction = ExtractAction = SelectAllAction = SelectNoneAction = InvertSelectionAction = AboutAction = nullptr;
+    EnableTimer->SetEnabled(false);
+    if (HandleAllocated() && !ParentWindow()) RecreateWnd();  // the frame goes
+    AlignControls();
+    for (vcl::Control* watched : {static_cast<vcl::Control*>(this), static_cast<vcl::Control*>(SongsLV)}) {
+        KeyHooks.push_back(std::make_unique<TSBMsgThief>(watched, true, std::vector<UINT>{WM_KEYDOWN, WM_KEYUP}));
+        KeyHooks.back()->OnMessage = [this](TSBMsgThief*, TSBMessage& msg) { ForwardKeyMessage(msg); };
+    }
+}
+
+void TExtractForm::ForwardKeyMessage(const TSBMessage& Msg) {
+    if (HostWindow) ::PostMessageA(HostWindow, Msg.Msg, Msg.WParam, Msg.LParam);
+}
+
+void TExtractForm::ShowError(const std::string& text) {
+    platform::ShowMessageBox({Handle(), text, "Error", platform::MsgIcon::Warning});
+}

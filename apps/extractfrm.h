@@ -1,0 +1,115 @@
+// The extractor window: load an album archive, tick songs, extract them into a
+// folder. Stand-alone (RunExtractorApp) or embedded in the file manager's quick
+// viewer, where it shows only the album's information and song list.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/msgthief.h"
+#include "controls/setcacmp.h"
+#include "engine/reader.h"
+#include "platform/fs.h"
+#include "vcl/actions.h"
+#include "vcl/busydlg.h"
+#include "vcl/buttons.h"
+#include "vcl/listview.h"
+#include "vcl/menus.h"
+
+class TExtractForm : public vcl::Form {
+public:
+    // parent: the window to live in as a child (the quick viewer's); null for a
+    // top-level window.
+    explicit TExtractForm(vcl::Component* owner, HWND parent = nullptr);
+    ~TExtractForm() override;
+
+    // Reads the archive named in ArchiveEdit into the labels and the list; false
+    // (list and labels unchanged) when it is no album archive or cannot be opened.
+    bool LoadArchive(bool ShowError);
+    // Only the album's information and songs: no frame, menu, edits, buttons,
+    // actions or check boxes; keys pressed go to HostWindow as well. One way.
+    void SetEmbedded(bool Value);
+    bool Embedded() const { return !KeyHooks.empty(); }
+    void SetHostWindow(HWND wnd) { HostWindow = wnd; }
+
+    bool Cancelled = false;
+    HWND HostWindow = nullptr;
+    std::vector<std::unique_ptr<TSBMsgThief>> KeyHooks;
+
+    vcl::Panel* SrcPanel = nullptr;
+    TSBSettingsCaptionOpenFileEdit* ArchiveEdit = nullptr;
+    vcl::BitBtn* LoadBtn = nullptr;
+    vcl::Panel* MainPanel = nullptr;
+    vcl::Panel* Panel2 = nullptr;
+    vcl::GroupBox* GroupBox1 = nullptr;
+    vcl::Label* Label7 = nullptr;
+    vcl::Label* ArtistLabel = nullptr;
+    vcl::Label* Album = nullptr;
+    vcl::Label* AlbumLabel = nullptr;
+    vcl::Label* Label2 = nullptr;
+    vcl::Label* WrapperLabel = nullptr;
+    vcl::Label* Label3 = nullptr;
+    vcl::Label* WrapperIDLabel = nullptr;
+    vcl::Label* Label1 = nullptr;
+    vcl::Panel* Panel3 = nullptr;
+    vcl::Panel* Panel4 = nullptr;
+    vcl::ListView* SongsLV = nullptr;
+    vcl::Panel* DestPanel = nullptr;
+    TSBSettingsCaptionPathEdit* DestEdit = nullptr;
+    vcl::BitBtn* ExtractBtn = nullptr;
+    vcl::BusyDialog* BusyDlg = nullptr;
+    vcl::ActionList* ActionList1 = nullptr;
+    vcl::Action* LoadAction = nullptr;
+    vcl::Action* ExtractAction = nullptr;
+    vcl::Action* SelectAllAction = nullptr;
+    vcl::Action* SelectNoneAction = nullptr;
+    vcl::Action* InvertSelectionAction = nullptr;
+    vcl::Action* AboutAction = nullptr;
+    vcl::Timer* EnableTimer = nullptr;
+    TSBSettings* Settings = nullptr;
+    TSBSettingString* ArchiveSetting = nullptr;
+    TSBSettingString* DestSetting = nullptr;
+    vcl::PopupMenu* PopupMenu1 = nullptr;
+    vcl::MainMenu* MainMenu1 = nullptr;
+    vcl::MenuItem* ExitItem = nullptr;
+
+private:
+    void BuildMenus(vcl::FormLoader& load);
+    void FormCloseQuery(bool& CanClose);
+    void FormDestroy();
+    void EnableTimerTimer();
+    void LoadActionExecute();
+    void ExtractActionExecute();
+    void SelectAllActionExecute();
+    void SelectNoneActionExecute();
+    void InvertSelectionActionExecute();
+    void BusyDlgCancel();
+    void AboutActionExecute();
+
+    void FillSongList(const tunesheaf::TTunesheafExtractor& Reader);
+    void FreeSongData();
+    const tunesheaf::TSong& RowSong(int row) const;
+    std::vector<int> TickedRows() const;
+    bool AnyTicked() const;
+    std::int64_t TickedSongsSize() const;
+    std::string DestFolder();
+    bool CheckFreeSpace();
+    bool ConfirmOverwrite();
+    // Whether the archive in ArchiveEdit is still the one whose songs are listed.
+    bool SameArchiveAsLoaded(const tunesheaf::TTunesheafExtractor* reader);
+    std::unique_ptr<tunesheaf::TTunesheafExtractor> OpenForExtraction();
+    void SetControlsEnabled(bool on);
+    // Whether the run got through every ticked song.
+    bool ExtractTickedSongs(tunesheaf::TTunesheafExtractor& Reader, const std::string& DestFolder);
+    bool ExtractProgress(const std::string& Name, int Size);
+    void ForwardKeyMessage(const TSBMessage& Msg);
+    void ShowError(const std::string& text);
+
+    // What the list shows: which file, in which state, was loaded.
+    std::string loaded_name_;
+    platform::FileStamp loaded_stamp_;
+};

@@ -1,0 +1,325 @@
+// The extractor window as the launcher runs it: the built library loaded by name,
+// RunExtractorApp called through its export on this thread, and the window driven
+// by a user script from another thread.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_driver.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/module.h"
+
+namespace {
+
+using fixtures::User;
+using fixtures::UserScript;
+
+constexpr char kCaption[] = "Songcrate Extractor";
+constexpr char kSettingsKey[] = "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings";
+
+std::string StoredSetting(const char* value) {
+    char text[1024] = {};
+    DWORD size = sizeof text;
+    if (::RegGetValueA(HKEY_LOCAL_MACHINE, kSettingsKey, value, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return text;
+}
+
+void StoreSetting(const char* value, const std::string& text) {
+    ASSERT_EQ(::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kSettingsKey, value, REG_SZ, text.c_str(),
+                                static_cast<DWORD>(text.size() + 1)),
+              ERROR_SUCCESS);
+}
+
+// The extractor window's parts, found as a user sees them.
+struct ExtractorWindow {
+    ExtractorWindow(User& u) : u(u) {
+        wnd = u.WaitWindow(kCaption);
+        list = u.Child(wnd, "SysListView32");
+        archive = u.Field(wnd, "Packed album file");
+        dest = u.Field(wnd, "Destination directory to extract to");
+        load = u.Child(wnd, "Button", "Load");
+        extract = u.Child(wnd, "Button", "Extract");
+    }
+    std::string Value(const char* caption) { return u.Text(u.Field(wnd, caption)); }
+    // Picks an entry of a menu of the menu bar, as a user does.
+    void Choose(const char* menu, const char* entry) {
+        u.OpenMenuBar(wnd, menu);
+        u.ChooseMenuItem(entry);
+    }
+    bool EntryEnabled(const char* menu, const char* entry) {
+        HMENU bar = ::GetMenu(wnd);
+        const std::vector<std::string> menus = u.MenuEntries(bar);
+        for (std::size_t i = 0; i < menus.size(); ++i)
+            if (menus[i] == std::string("&") + menu) return u.MenuEntryEnabled(::GetSubMenu(bar, static_cast<int>(i)), entry);
+        throw fixtures::DriverError(std::string("no menu ") + menu);
+    }
+    std::vector<bool> Ticks() {
+        std::vector<bool> ticks;
+        for (int row = 0; row < static_cast<int>(u.ListItems(list).size()); ++row) ticks.push_back(u.ListChecked(list, row));
+        return ticks;
+    }
+    bool WaitTicks(const std::vector<bool>& expected) {
+        return u.WaitFor([&] { return Ticks() == expected; });
+    }
+    void Close() {
+        u.CloseBox(wnd);
+        u.WaitGone(kCaption);
+    }
+
+    User& u;
+    HWND wnd, list, archive, dest, load, extract;
+};
+
+class ExtractorApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int i = 0; i < 6; ++i)
+            album_.songs.push_back({Name(i), fixtures::SongBytes(40000 + 70000 * static_cast<std::size_t>(i), 10 + i)});
+        archive_ = dir_ / "Night Trio - Blue Hours.mp3";
+        fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+        out_ = dir_ / "out";
+        std::filesystem::create_directory(out_);
+        StoreSetting("Destination", out_);
+        run_ = plugin_.Get<RunFn>("RunExtractorApp");
+    }
+
+    static std::string Name(int i) {
+        static const char* names[] = {"01 Intro.mp3", "02 Rain.mp3", "03 Long Night.mp3", "04 Dawn.mp3", "05 Coda.mp3",
+                                      "06 Encore.mp3"};
+        return names[i];
+    }
+
+    // RunExtractorApp(file) while the script drives the window; the script's outcome.
+    std::string Run(const char* file, std::function<void(User&)> script) {
+        UserScript user(std::move(script));
+        run_(file);
+        return user.Finish();
+    }
+
+    // The songs in the destination folder, each checked byte for byte.
+    std::set<std::string> Extracted() {
+        std::set<std::string> names = fixtures::FileNames(out_);
+        for (const fixtures::Song& song : album_.songs) {
+            if (names.count(song.name)) {
+                EXPECT_TRUE(fixtures::ReadFile(out_ + "\\" + song.name) == song.data) << song.name << " differs";
+            }
+        }
+        return names;
+    }
+
+    using RunFn = void(WINAPI*)(const char*);
+    fixtures::Module plugin_;
+    RunFn run_ = nullptr;
+    fixtures::TempDir dir_;
+    fixtures::Album album_;
+    std::string archive_, out_;
+};
+
+TEST_F(ExtractorApp, ShowsTheAlbumAndExtractsTheTickedSongs) {
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        EXPECT_EQ(u.Text(w.archive), archive_);
+        EXPECT_EQ(w.Value("Artist"), "Night Trio");
+        EXPECT_EQ(w.Value("Album"), "Blue Hours");
+        EXPECT_EQ(w.Value("Wrapped by:"), "You");
+        EXPECT_EQ(w.Value("Wrapper ID:"), "1337");
+        EXPECT_EQ(u.ListItems(w.list),
+                  (std::vector<std::string>{"01 Intro", "02 Rain", "03 Long Night", "04 Dawn", "05 Coda", "06 Encore"}));
+        EXPECT_EQ(u.ListItems(w.list, 1), (std::vector<std::string>{"0.04", "0.10", "0.17", "0.24", "0.31", "0.37"}));
+        EXPECT_EQ(w.Ticks(), std::vector<bool>(6, false));
+        EXPECT_FALSE(u.Enabled(w.extract)) << "nothing ticked";
+        u.ClickListCheckBox(w.list, 1);
+        u.ClickListCheckBox(w.list, 3);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }, 1000)) << "the timer enables Extract";
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Extracted(), (std::set<std::string>{"02 Rain.mp3", "04 Dawn.mp3"}));
+}
+
+TEST_F(ExtractorApp, TicksSongsByMenuAndByShortcut) {
+    const std::vector<bool> some{true, false, false, true, false, false}, inverted{false, true, true, false, true, true},
+        all(6, true), none(6, false);
+    struct Step {
+        const char* entry;
+        WORD key;
+        const std::vector<bool>& after;
+    };
+    const Step steps[] = {{"Invert selection", 'I', inverted}, {"Select all", 'A', all}, {"Select none", 'N', none}};
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        for (bool by_key : {false, true}) {
+            u.ClickListCheckBox(w.list, 0);
+            u.ClickListCheckBox(w.list, 3);
+            ASSERT_EQ(w.Ticks(), some);
+            for (const Step& step : steps) {
+                if (by_key) u.CtrlKey(step.key, [&] { return w.Ticks() == step.after; });
+                else w.Choose("Edit", step.entry);
+                EXPECT_TRUE(w.WaitTicks(step.after)) << step.entry << (by_key ? " by key" : " by menu");
+            }
+        }
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(Extracted().empty());
+}
+
+TEST_F(ExtractorApp, AnAlbumWithoutSongsLeavesNothingToTick) {
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(fixtures::Album{}));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        EXPECT_EQ(w.Value("Album"), "Blue Hours");
+        EXPECT_TRUE(u.ListItems(w.list).empty());
+        for (const char* entry : {"Select all", "Select none", "Invert selection"})
+            EXPECT_TRUE(u.WaitFor([&] { return !w.EntryEnabled("Edit", entry); }, 1000)) << entry;
+        EXPECT_FALSE(w.EntryEnabled("File", "Extract"));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(ExtractorApp, AsksBeforeReplacingFilesAndNamesAtMostFive) {
+    const std::string question = "Confirm overwrite: The following files already exist in the destination folder:\r\n\r\n";
+    const std::string five = Name(0) + "\r\n" + Name(1) + "\r\n" + Name(2) + "\r\n" + Name(3) + "\r\n" + Name(4);
+    struct Case {
+        int existing;
+        const char* answer;
+        std::string list;
+    };
+    for (const Case& c : {Case{5, "No", five}, Case{6, "Yes", five + "\r\n... and others ..."}}) {
+        for (int i = 0; i < c.existing; ++i) fixtures::WriteFile(out_ + "\\" + Name(i), "an older file");
+        const std::string error = Run(archive_.c_str(), [&](User& u) {
+            ExtractorWindow w(u);
+            w.Choose("Edit", "Select all");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+            w.Choose("File", "Extract");
+            EXPECT_EQ(u.AnswerMessageBox(c.answer), question + c.list + "\r\n\r\nDo you want to overwrite them?");
+            if (std::string(c.answer) == "Yes") {
+                EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+            }
+            w.Close();
+        });
+        EXPECT_EQ(error, "") << c.existing;
+        if (c.answer == std::string("Yes")) {
+            EXPECT_EQ(Extracted().size(), 6u);
+        } else {
+            const std::set<std::string> names = fixtures::FileNames(out_);
+            EXPECT_EQ(names.size(), 5u);
+            for (const std::string& name : names) EXPECT_EQ(fixtures::ReadFile(out_ + "\\" + name), "an older file");
+        }
+    }
+}
+
+TEST_F(ExtractorApp, AnArchiveChangedSinceItWasListedIsLoadedAgainInsteadOfExtracted) {
+    fixtures::Album other;
+    other.album = "Other Album";
+    other.songs = {{"A.mp3", "a"}, {"B.mp3", "bb"}};
+    const std::string second = dir_ / "other.mp3";
+    fixtures::WriteFile(second, fixtures::BuildArchive(other));
+    const std::string changed = "Error: The album archive has changed since its songs were listed.\r\n\r\n"
+                                "It is loaded again: tick the songs to extract once more.";
+    // Another name typed into the field, and the file itself rewritten.
+    const std::function<void(User&, ExtractorWindow&)> changes[] = {
+        [&](User& u, ExtractorWindow& w) { u.Type(w.archive, second); },
+        [&](User&, ExtractorWindow&) { fixtures::WriteFile(archive_, fixtures::BuildArchive(other)); },
+    };
+    for (const auto& change : changes) {
+        fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+        const std::string error = Run(archive_.c_str(), [&](User& u) {
+            ExtractorWindow w(u);
+            u.ClickListCheckBox(w.list, 0);
+            change(u, w);
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+            u.Click(w.extract);
+            EXPECT_EQ(u.AnswerMessageBox("OK"), changed);
+            EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(w.list) == std::vector<std::string>{"A", "B"}; }));
+            EXPECT_EQ(w.Value("Album"), "Other Album");
+            w.Close();
+        });
+        EXPECT_EQ(error, "");
+        EXPECT_TRUE(Extracted().empty());
+    }
+}
+
+TEST_F(ExtractorApp, AnArchiveThatCannotBeOpenedIsReportedAndTheControlsComeBack) {
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 2);
+        HANDLE lock = ::CreateFileA(archive_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        const std::string shown = u.AnswerMessageBox("OK");
+        ::CloseHandle(lock);
+        EXPECT_EQ(shown.rfind("Error: Cannot open file \"" + archive_ + "\".", 0), 0u) << shown;
+        EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract) && u.Enabled(w.archive) && u.Enabled(w.dest); }));
+        EXPECT_EQ(u.ListItems(w.list).size(), 6u);
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(Extracted().empty());
+}
+
+TEST_F(ExtractorApp, ABadArchiveOnTheCommandLineStillOpensTheWindow) {
+    const std::string junk = dir_ / "junk.mp3", locked = dir_ / "locked.mp3";
+    fixtures::WriteFile(junk, "ID3 but nothing more");
+    fixtures::WriteFile(locked, fixtures::BuildArchive(album_));
+    HANDLE lock = ::CreateFileA(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    struct Case {
+        std::string file;
+        std::vector<std::string> messages;  // caption and the start of the text
+    };
+    const Case cases[] = {
+        {junk, {"Open error: ", "Error: This is not a valid album archive!"}},
+        {locked, {"Error: Cannot open file \"" + locked + "\"."}},
+    };
+    for (const Case& c : cases) {
+        const std::string error = Run(c.file.c_str(), [&](User& u) {
+            for (const std::string& message : c.messages) {
+                const std::string shown = u.AnswerMessageBox("OK");
+                EXPECT_EQ(shown.rfind(message, 0), 0u) << shown;
+            }
+            ExtractorWindow w(u);
+            EXPECT_EQ(u.Text(w.archive), c.file);
+            EXPECT_TRUE(u.ListItems(w.list).empty());
+            w.Close();
+        });
+        EXPECT_EQ(error, "") << c.file;
+    }
+    ::CloseHandle(lock);
+}
+
+TEST_F(ExtractorApp, StoresArchiveAndDestinationWhenClosedAndExitCloses) {
+    const std::string elsewhere = dir_ / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.Type(w.dest, elsewhere);
+        u.CtrlKey(VK_F4, [&] { return !::IsWindowVisible(w.wnd); });
+        u.WaitGone(kCaption);
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(StoredSetting("Archive"), archive_);
+    EXPECT_EQ(StoredSetting("Destination"), elsewhere + "\\");  // a folder the field knows shows its backslash
+    // The next run starts from what was stored.
+    EXPECT_EQ(Run(nullptr, [&](User& u) {
+                  ExtractorWindow w(u);
+                  EXPECT_EQ(u.Text(w.archive), archive_);
+                  EXPECT_EQ(u.Text(w.dest), elsewhere + "\\");
+                  EXPECT_TRUE(u.ListItems(w.list).empty());
+                  w.Choose("File", "Exit");
+                  u.WaitGone(kCaption);
+              }),
+              "");
+}
+
+}  // namespace
