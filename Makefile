@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 BUILDS := $(addprefix build-,$(PRESETS))
 TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test demo dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
+.PHONY: all setup build test demo dist test-dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
 
 all: build
 
@@ -44,21 +44,28 @@ bench: build-native
 
 test: setup
 	$(MAKE) build
-	$(MAKE) $(TESTS) test-fuzz
+	$(MAKE) $(TESTS) test-fuzz test-dist
 
 # The main job on a fresh machine: set up, build, and pack, list, extract and
-# check an album of real MP3 files with the songcrate tool (output in demo/).
-demo: build-native
+# check an album of real MP3 files with the songcrate tool, then show the
+# Windows extractor, compressor and album dialog on it (output in demo/).
+demo: build-native build-win32
 	tools/demo build/native/bin/songcrate demo
+	tools/demo-windows build/win32 demo
 
+# The release: dist/songcrate-1.03-windows.zip (installs itself in the file
+# manager) and dist/songcrate-1.03-linux.tar.gz, the same bytes for the same commit.
 dist: build-native build-win32 build-win64
-	mkdir -p dist/windows dist/linux
-	cp build/win32/bin/songcrate.wcx dist/windows/songcrate.wcx
-	cp build/win64/bin/songcrate.wcx64 dist/windows/songcrate.wcx64
-	cp build/native/bin/songcrate.wcx dist/linux/songcrate.wcx
-	cp build/win32/bin/songcrate.exe dist/windows/songcrate.exe
-	cp build/win32/bin/songcratesetup.exe dist/windows/songcratesetup.exe
-	cp build/native/bin/songcrate dist/linux/songcrate
+	tools/make-dist . dist
+
+# The release packed twice gives the same bytes and holds what it must; then the
+# shipped programs are installed and driven from outside, as a user would.
+test-dist: dist
+	tools/make-dist . build/dist-again >/dev/null
+	cmp dist/songcrate-1.03-windows.zip build/dist-again/songcrate-1.03-windows.zip
+	cmp dist/songcrate-1.03-linux.tar.gz build/dist-again/songcrate-1.03-linux.tar.gz
+	tests/check-release dist
+	tests/acceptance/run build/win32 dist/songcrate-1.03-windows.zip build/native/bin/songcrate
 
 clean:
 	rm -rf build dist

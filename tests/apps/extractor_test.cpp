@@ -12,7 +12,7 @@
 
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/module.h"
+#include "tests/support/plugin.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ protected:
         out_ = dir_ / "out";
         std::filesystem::create_directory(out_);
         StoreSetting("Destination", out_);
-        run_ = plugin_.Get<RunFn>("RunExtractorApp");
+        run_ = reinterpret_cast<RunFn>(plugin_.Find("RunExtractorApp"));
+        ASSERT_NE(run_, nullptr);
     }
 
     static std::string Name(int i) {
@@ -114,7 +115,7 @@ protected:
     }
 
     using RunFn = void(WINAPI*)(const char*);
-    fixtures::Module plugin_;
+    fixtures::Plugin plugin_;
     RunFn run_ = nullptr;
     fixtures::TempDir dir_;
     fixtures::Album album_;
@@ -143,6 +144,67 @@ TEST_F(ExtractorApp, ShowsTheAlbumAndExtractsTheTickedSongs) {
     });
     EXPECT_EQ(error, "");
     EXPECT_EQ(Extracted(), (std::set<std::string>{"02 Rain.mp3", "04 Dawn.mp3"}));
+}
+
+TEST_F(ExtractorApp, CancelInTheThirdSongKeepsTheFinishedOnesAndLeavesNoPartialFile) {
+    // Five songs, the third long enough to be caught in the middle.
+    album_.songs.resize(5);
+    album_.songs[2].data = fixtures::SongBytes(48u << 20, 33);
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(5, true); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        HWND progress = u.WaitWindow("Songcrate Extractor Progress");
+        auto third = [&] {
+            try {
+                return u.Child(progress, "Static", "Extracting " + Name(2)) != nullptr;
+            } catch (const fixtures::DriverError&) {
+                return false;
+            }
+        };
+        ASSERT_TRUE(u.WaitFor(third, 20000)) << "the third song is being extracted";
+        u.Click(u.Child(progress, "Button", "Cancel"));
+        u.WaitGone("Songcrate Extractor Progress");
+        EXPECT_THROW(u.AnswerMessageBox("OK", 1500), fixtures::DriverError) << "no completion message";
+        EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract) && u.Enabled(w.archive); }));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Extracted(), (std::set<std::string>{Name(0), Name(1)}));
+}
+
+int host_reports = 0;
+int WCX_CALL HostProgress(char*, int) {
+    ++host_reports;
+    return 1;
+}
+
+TEST_F(ExtractorApp, TheFileManagersProgressCallbackStaysItsOwn) {
+    host_reports = 0;
+    plugin_.SetProcessDataProc(nullptr, HostProgress);
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 4);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Extracted(), std::set<std::string>{Name(4)});
+    EXPECT_EQ(host_reports, 0) << "the window's extraction reports to the window";
+    // The file manager's own extraction still reports to its callback.
+    int opened = -1;
+    void* archive = plugin_.Open(archive_, opened);
+    ASSERT_NE(archive, nullptr);
+    tHeaderData header{};
+    ASSERT_EQ(plugin_.ReadHeader(archive, &header), 0);
+    std::string dest = out_ + "\\by the host.mp3";
+    EXPECT_EQ(plugin_.ProcessFile(archive, PK_EXTRACT, nullptr, &dest[0]), 0);
+    plugin_.CloseArchive(archive);
+    EXPECT_GT(host_reports, 0);
 }
 
 TEST_F(ExtractorApp, TicksSongsByMenuAndByShortcut) {

@@ -1,0 +1,270 @@
+// The shipped programs as a user meets them, in a fresh Wine prefix with the
+// release unpacked into a folder whose path has blanks: set up, open an album
+// through the shell verb and extract two songs, pack an album in the compressor,
+// remove everything again. Everything is driven from this separate process
+// through the system's window messages alone. The steps run in order and build
+// on each other; tests/acceptance/run prepares the prefix and the files and
+// checks the packed album with the command-line tool afterwards.
+//
+// Environment: SONGCRATE_INSTALL (the unpacked release), SONGCRATE_ALBUM (an album
+// archive of four songs), SONGCRATE_SONGS (its songs' originals), SONGCRATE_WORK
+// (an empty folder for what the steps write).
+#include <windows.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "dialog_driver.h"
+
+namespace {
+
+using fixtures::User;
+
+std::string Env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+const std::string kInstall = Env("SONGCRATE_INSTALL");
+const std::string kAlbum = Env("SONGCRATE_ALBUM");
+const std::string kSongs = Env("SONGCRATE_SONGS");
+const std::string kWork = Env("SONGCRATE_WORK");
+const std::string kProduct = "SOFTWARE\\Norvalis\\Songcrate 1.0";
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A program started as the shell starts one: a command line, no console.
+class Program {
+public:
+    explicit Program(const std::string& commandLine) {
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        std::string line = commandLine;
+        if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, kWork.c_str(), &si, &info_))
+            throw std::runtime_error("cannot start " + commandLine);
+        ::CloseHandle(info_.hThread);
+    }
+    ~Program() {
+        if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(info_.hProcess, 99);
+        ::CloseHandle(info_.hProcess);
+    }
+    DWORD Id() const { return info_.dwProcessId; }
+    // The exit code, or -1 when the program has not ended within 20 seconds.
+    long Wait() {
+        if (::WaitForSingleObject(info_.hProcess, 20000) != WAIT_OBJECT_0) return -1;
+        DWORD code = 0;
+        ::GetExitCodeProcess(info_.hProcess, &code);
+        return static_cast<long>(code);
+    }
+
+private:
+    PROCESS_INFORMATION info_{};
+};
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+std::string ProgramsFolder() {
+    char path[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, 0, path);
+    return std::string(path) + "\\Norvalis\\Songcrate 1.0\\";
+}
+
+// A registry value as text ("" when missing); REG_DWORD values in decimal.
+std::string RegValue(HKEY root, const std::string& key, const std::string& name) {
+    HKEY h;
+    if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "";
+    char data[1024] = {};
+    DWORD type = 0, size = sizeof data - 1;
+    const bool ok = ::RegQueryValueExA(h, name.empty() ? nullptr : name.c_str(), nullptr, &type,
+                                       reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
+    ::RegCloseKey(h);
+    if (!ok) return "";
+    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(data));
+    return data;
+}
+
+bool KeyExists(HKEY root, const std::string& key) {
+    HKEY h;
+    if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(h);
+    return true;
+}
+
+// Where the verb lives: under the file class of ".mp3", or with no class under
+// the system's associations for the extension.
+std::string VerbKey() {
+    const std::string cls = RegValue(HKEY_CLASSES_ROOT, ".mp3", "");
+    return (cls.empty() ? "SystemFileAssociations\\.mp3" : cls) + "\\shell\\Extract with Songcrate";
+}
+
+struct Link {
+    std::string target, folder;
+    int show = 0;
+};
+
+Link ReadLink(const std::string& file) {
+    Link link;
+    IShellLinkA* shell = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                  reinterpret_cast<void**>(&shell))))
+        return link;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+        std::wstring wide(file.begin(), file.end());
+        if (SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
+            char text[MAX_PATH] = {};
+            shell->GetPath(text, MAX_PATH, nullptr, 0);
+            link.target = text;
+            shell->GetWorkingDirectory(text, MAX_PATH);
+            link.folder = text;
+            shell->GetShowCmd(&link.show);
+        }
+        persist->Release();
+    }
+    shell->Release();
+    return link;
+}
+
+class Release : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ::CoInitialize(nullptr); }
+    void SetUp() override {
+        ASSERT_FALSE(kInstall.empty() || kAlbum.empty() || kSongs.empty() || kWork.empty())
+            << "run through tests/acceptance/run";
+    }
+    // Runs setup and answers its message boxes; returns their "caption: text".
+    std::vector<std::string> RunSetup(const std::vector<std::string>& answers) {
+        Program setup(Quoted(kInstall + "\\songcratesetup.exe"));
+        User user(setup.Id());
+        std::vector<std::string> seen;
+        for (const std::string& answer : answers) seen.push_back(user.AnswerMessageBox(answer, 20000));
+        EXPECT_EQ(setup.Wait(), 0);
+        return seen;
+    }
+};
+
+TEST_F(Release, Step1SetupInstallsShortcutsAndVerb) {
+    EXPECT_EQ(RunSetup({"OK"}),
+              std::vector<std::string>{"Songcrate: The application settings have now been installed!"});
+
+    const std::string folder = ProgramsFolder();
+    const std::vector<std::pair<std::string, std::string>> links = {
+        {"Songcrate Extractor.lnk", "songcrateextractor.exe"},
+        {"Songcrate Compressor.lnk", "songcratecompressor.exe"},
+        {"Documentation.lnk", "readme.htm"}};
+    for (const auto& [name, target] : links) {
+        const Link link = ReadLink(folder + name);
+        EXPECT_STRCASEEQ(link.target.c_str(), (kInstall + "\\" + target).c_str()) << name;
+        EXPECT_STRCASEEQ(link.folder.c_str(), (kInstall + "\\").c_str()) << name;
+        EXPECT_EQ(link.show, SW_SHOW) << name;
+    }
+    EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, kProduct + "\\Status", "Installed"), "1");
+    EXPECT_EQ(RegValue(HKEY_CLASSES_ROOT, VerbKey(), ""), "Extract with Songcrate");
+    EXPECT_EQ(RegValue(HKEY_CLASSES_ROOT, VerbKey() + "\\command", ""),
+              Quoted(kInstall + "\\songcrateextractor.exe") + " \"%1\"");
+}
+
+TEST_F(Release, Step2VerbOpensTheAlbumAndExtractsTwoSongs) {
+    std::string command = RegValue(HKEY_CLASSES_ROOT, VerbKey() + "\\command", "");
+    const auto arg = command.find("%1");
+    ASSERT_NE(arg, std::string::npos) << command;
+    command.replace(arg, 2, kAlbum);
+    const std::string dest = kWork + "\\extracted songs";
+    ASSERT_TRUE(::CreateDirectoryA(dest.c_str(), nullptr));
+
+    Program extractor(command);
+    User user(extractor.Id());
+    HWND window = user.WaitWindow("Songcrate Extractor", "", 20000);
+    EXPECT_EQ(user.Text(user.Field(window, "Packed album file")), kAlbum);
+    HWND list = user.Child(window, "SysListView32");
+    ASSERT_TRUE(user.WaitFor([&] { return user.ListItems(list).size() == 4; }));
+    const std::vector<std::string> titles = user.ListItems(list);
+    user.ClickListCheckBox(list, 1);
+    user.ClickListCheckBox(list, 3);
+    EXPECT_TRUE(user.ListChecked(list, 1) && user.ListChecked(list, 3));
+    EXPECT_FALSE(user.ListChecked(list, 0) || user.ListChecked(list, 2));
+    user.Type(user.Field(window, "Destination directory to extract to"), dest);
+    HWND extract = user.Child(window, "", "&Extract");
+    ASSERT_TRUE(user.WaitFor([&] { return user.Enabled(extract); })) << "Extract never came on";
+    user.Click(extract);
+    EXPECT_EQ(user.AnswerMessageBox("OK", 30000), "Songcrate: Extraction completed");
+
+    for (int row : {1, 3}) {
+        const std::string name = titles[row] + ".mp3";
+        const std::string copy = ReadFile(dest + "\\" + name);
+        EXPECT_FALSE(copy.empty()) << name;
+        EXPECT_EQ(copy, ReadFile(kSongs + "\\" + name)) << name;
+    }
+    for (int row : {0, 2}) EXPECT_FALSE(Exists(dest + "\\" + titles[row] + ".mp3"));
+
+    user.CloseBox(window);
+    EXPECT_EQ(extractor.Wait(), 0);
+    const std::string settings = kProduct + "\\Extractor\\Settings";
+    EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, settings, "Archive"), kAlbum);
+    EXPECT_STRCASEEQ(RegValue(HKEY_LOCAL_MACHINE, settings, "Destination").c_str(), dest.c_str());
+}
+
+TEST_F(Release, Step3CompressorPacksThreeSongs) {
+    Program compressor(Quoted(kInstall + "\\songcratecompressor.exe"));
+    User user(compressor.Id());
+    HWND window = user.WaitWindow("Songcrate - Compressor", "", 20000);
+    HWND list = user.Child(window, "SysListView32");
+
+    HWND open = nullptr;
+    user.CtrlKey(VK_INSERT, [&] { return (open = ::FindWindowA(nullptr, "Add files to archive")) != nullptr; });
+    open = user.WaitWindow("Add files to archive", "", 10000);
+    HWND name = ::GetDlgItem(open, 0x47c);  // the file name box
+    if (!name) name = ::GetDlgItem(open, 0x480);
+    ASSERT_NE(name, nullptr);
+    user.Type(name, kSongs);
+    user.Key(VK_RETURN);  // into the songs' folder
+    user.WaitFor([&] { return user.Text(name).empty(); }, 3000);
+    user.Type(name, "\"01 A440.mp3\" \"02 Fifth.mp3\" \"04 Low E.mp3\"");
+    user.Key(VK_RETURN);
+    user.WaitGone("Add files to archive", 10000);
+    ASSERT_TRUE(user.WaitFor([&] { return user.ListItems(list).size() == 3; }))
+        << user.ListItems(list).size() << " rows";
+
+    const std::string archive = kWork + "\\Packed Here - New Album.mp3";
+    user.Type(user.Field(window, "Artist"), "Packed Here");
+    user.Type(user.Field(window, "Album"), "New Album");
+    user.Type(user.Field(window, "Wrapper name (you)"), "Tester");
+    user.Type(user.Field(window, "Your wrapper ID"), "4242");
+    user.Type(user.Field(window, "Save archive as"), archive);
+    HWND compress = user.Child(window, "", "&Compress");
+    ASSERT_TRUE(user.WaitFor([&] { return user.Enabled(compress); })) << "Compress never came on";
+    user.Click(compress);
+    EXPECT_EQ(user.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
+    user.CloseBox(window);
+    EXPECT_EQ(compressor.Wait(), 0);
+    EXPECT_TRUE(Exists(archive));
+}
+
+TEST_F(Release, Step4SetupAgainRemovesEverything) {
+    EXPECT_EQ(RunSetup({"&Yes", "OK"}),
+              (std::vector<std::string>{"Confirm: Do you want to remove the shortcuts and registry values?",
+                                        "Songcrate: The application settings have now been removed!"}));
+    const std::string folder = ProgramsFolder();
+    for (const char* name : {"Songcrate Extractor.lnk", "Songcrate Compressor.lnk", "Documentation.lnk"})
+        EXPECT_FALSE(Exists(folder + name)) << name;
+    EXPECT_FALSE(Exists(folder));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, VerbKey()));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProduct));
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, ".mp3"));
+}
+
+}  // namespace

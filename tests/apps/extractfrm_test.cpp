@@ -1,0 +1,152 @@
+// The extractor window in this process, where the volume's figures can be stood in
+// for and a window can play the quick viewer that hosts the embedded form.
+#include "apps/extractfrm.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs.h"
+#include "tests/controls/window_fixture.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/fixtures.h"
+
+namespace {
+
+using fixtures::User;
+using fixtures::UserScript;
+using sctest::PumpUntil;
+
+class ExtractFormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Songs of 1, 4096, 4097 and 0 bytes take 1, 1, 2 and 0 clusters of 4096.
+        for (std::size_t size : {1, 4096, 4097, 0})
+            album_.songs.push_back({"song" + std::to_string(size) + ".mp3", fixtures::SongBytes(size, 7)});
+        archive_ = dir_ / "album.mp3";
+        fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+        out_ = dir_ / "out";
+        std::filesystem::create_directory(out_);
+    }
+    void TearDown() override { platform::SetFolderSpaceSource(nullptr); }
+
+    fixtures::TempDir dir_;
+    fixtures::Album album_;
+    std::string archive_, out_;
+};
+
+TEST_F(ExtractFormTest, SongsThatDoNotFitInWholeClustersAreRefused) {
+    std::string asked;
+    std::int64_t available = 16383;
+    platform::SetFolderSpaceSource([&](const std::string& folder) {
+        asked = folder;
+        return platform::FolderSpace{available, 4096};
+    });
+    TExtractForm form(nullptr);
+    form.ArchiveEdit->SetFileName(archive_);
+    form.DestEdit->SetPath(out_);
+    ASSERT_TRUE(form.LoadArchive(true));
+    UserScript user([&](User& u) {
+        HWND wnd = u.WaitWindow("Songcrate Extractor");
+        HWND extract = u.Child(wnd, "Button", "Extract");
+        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 3); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+        u.Click(extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"),
+                  "Error: There's not enough space left on the destination drive!\r\n\r\n"
+                  "Required space: 0.02Mb\r\nAvailable space: 0.02Mb\r\n\r\nDelete or move some files, and try again.");
+        EXPECT_TRUE(fixtures::FileNames(out_).empty());
+        available = 16384;  // exactly what the four songs take
+        u.Click(extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+        u.CloseBox(wnd);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    // The destination folder itself is asked, not the root of its drive.
+    EXPECT_EQ(asked, out_ + "\\");
+    for (const fixtures::Song& song : album_.songs)
+        EXPECT_TRUE(fixtures::ReadFile(out_ + "\\" + song.name) == song.data) << song.name;
+}
+
+// A window that plays the quick viewer: it keeps the keys it is sent.
+struct ViewerWindow {
+    ViewerWindow() {
+        WNDCLASSA wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "SongcrateTestViewer";
+        ::RegisterClassA(&wc);
+        wnd = ::CreateWindowExA(0, wc.lpszClassName, "Viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50,
+                                600, 400, nullptr, nullptr, wc.hInstance, nullptr);
+        keys().clear();
+    }
+    ~ViewerWindow() { ::DestroyWindow(wnd); }
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+        if (msg == WM_KEYDOWN || msg == WM_KEYUP) keys().push_back({msg, static_cast<WORD>(wparam)});
+        return ::DefWindowProcA(wnd, msg, wparam, lparam);
+    }
+    static std::vector<std::pair<UINT, WORD>>& keys() {
+        static std::vector<std::pair<UINT, WORD>> received;
+        return received;
+    }
+    HWND wnd;
+};
+
+TEST_F(ExtractFormTest, EmbeddedItShowsTheAlbumOnlyAndPassesKeysToItsHost) {
+    ViewerWindow viewer;
+    auto* form = new TExtractForm(nullptr, viewer.wnd);
+    form->SetEmbedded(true);
+    form->SetHostWindow(viewer.wnd);
+    form->ArchiveEdit->SetFileName(archive_);
+    ASSERT_TRUE(form->LoadArchive(true));
+    RECT client;
+    ::GetClientRect(viewer.wnd, &client);
+    form->SetBounds(0, 0, client.right, client.bottom);
+    form->Show();
+    // Nothing keeps the window busy: the thread's timers still come.
+    int ticks = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, nullptr);
+    const DWORD start = ::GetTickCount();
+    MSG m;
+    while (::GetTickCount() - start < 1000) {
+        while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_TIMER && m.wParam == timer) ++ticks;
+            ::DispatchMessageA(&m);
+        }
+        ::Sleep(5);
+    }
+    ::KillTimer(nullptr, timer);
+    EXPECT_GE(ticks, 5);
+
+    HWND list = form->SongsLV->Handle();
+    EXPECT_FALSE(ListView_GetExtendedListViewStyle(list) & LVS_EX_CHECKBOXES);
+    EXPECT_FALSE(form->SrcPanel->Visible() || form->DestPanel->Visible());
+    EXPECT_EQ(form->GetMenu(), nullptr);
+    UserScript user([&](User& u) {
+        EXPECT_EQ(u.ListItems(list), (std::vector<std::string>{"song1", "song4096", "song4097", "song0"}));
+        u.ClickListItem(list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Focus(list) == list && u.ListSelected(list, 0); }));
+        ViewerWindow::keys().clear();
+        u.Key(VK_DOWN);
+        EXPECT_TRUE(u.WaitFor([&] { return ViewerWindow::keys().size() >= 2; }));
+        u.CtrlKey('A', [] { return true; });
+    });
+    EXPECT_TRUE(PumpUntil([&] { return user.Done(); }, 15000));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(user.Finish(), "");
+    ASSERT_GE(ViewerWindow::keys().size(), 2u);
+    EXPECT_EQ(ViewerWindow::keys()[0], std::make_pair(static_cast<UINT>(WM_KEYDOWN), static_cast<WORD>(VK_DOWN)));
+    EXPECT_EQ(ViewerWindow::keys()[1], std::make_pair(static_cast<UINT>(WM_KEYUP), static_cast<WORD>(VK_DOWN)));
+    EXPECT_EQ(form->SongsLV->Selected(), form->SongsLV->Item(1)) << "the list keeps its own keys";
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(form->SongsLV->Item(i)->Checked()) << "Ctrl+A does nothing";
+    delete form;
+    EXPECT_EQ(::GetWindow(viewer.wnd, GW_CHILD), nullptr) << "no trace left in the host";
+}
+
+}  // namespace
