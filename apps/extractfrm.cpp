@@ -390,6 +390,7 @@ void TExtractForm::ExtractActionExecute() {
         reader->Progress = [this](const std::string& name, int size) { return ExtractProgress(name, size); };
         Cancelled = false;
         reader->Cancelled = false;
+        extracted_ = 0;
         BusyDlg->SetPosition(0);
         BusyDlg->SetMax(TickedSongsSize());
         BusyDlg->Show();
@@ -423,7 +424,14 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
     BusyDlg->SetLine1("Extracting " + Name);
-    BusyDlg->SetPosition(BusyDlg->Position() + Size);
+    // Every repaint of the bar costs more than copying its 32 KB chunk: the bar
+    // follows a few times a second, and at the end.
+    extracted_ += Size;
+    const DWORD now = ::GetTickCount();
+    if (now - bar_moved_at_ >= kBarInterval || extracted_ >= BusyDlg->Max()) {
+        BusyDlg->SetPosition(extracted_);
+        bar_moved_at_ = now;
+    }
     vcl::ProcessMessages();
     return !Cancelled;
 }

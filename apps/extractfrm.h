@@ -109,6 +109,10 @@ private:
     void ForwardKeyMessage(const TSBMessage& Msg);
     void ShowError(const std::string& text);
 
+    // Bytes extracted in this run, and when the progress bar last showed them.
+    static constexpr DWORD kBarInterval = 100;
+    std::int64_t extracted_ = 0;
+    DWORD bar_moved_at_ = 0;
     // What the list shows: which file, in which state, was loaded.
     std::string loaded_name_;
     platform::FileStamp loaded_stamp_;

@@ -9,7 +9,7 @@
 #include "engine/progress.h"
 #include "engine/reader.h"
 #include "engine/results.h"
-#include "packer/configU.h"
+#include "engine/config_file.h"
 #include "platform/SBUtils.h"
 #include "platform/fs.h"
 #include "platform/messages.h"
@@ -97,7 +97,7 @@ struct TTunesheafCreator::Entry {
 
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
                      std::int32_t WrapperID) {
-    if (WrapperID == -1) packer::ReadWrapperConfig(packer::IniFileName, Wrapper, WrapperID);
+    if (WrapperID == -1) tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, Wrapper, WrapperID);
     const std::string comment = Wrapper + kSeparator + EncodeNumber(WrapperID);
     const std::size_t textBytes = Album.size() + Artist.size() + comment.size();
     if (textBytes > kTagTextRoom)

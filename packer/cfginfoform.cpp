@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "packer/cfginfofrm.h"
-#include "packer/configU.h"
+#include "engine/config_file.h"
 #include "packer/ver.h"
 #include "platform/file.h"
 #include "platform/msgbox.h"
@@ -125,7 +125,7 @@ void TConfigInfoForm::LoadConfig(const std::string& iniFile) {
     IniFile = iniFile;
     std::string wrapperName;
     std::int32_t wrapperID = 0;
-    ReadDialogWrapperConfig(IniFile, wrapperName, wrapperID);
+    tunesheaf::ReadDialogWrapperConfig(IniFile, wrapperName, wrapperID);
     WrapperEdit->SetText(wrapperName);
     WrapperIDEdit->SetValue(wrapperID);
 }
@@ -144,7 +144,7 @@ void TConfigInfoForm::SetArchiveName(const std::string& archiveName) {
     AlbumInfoSheet->SetTabVisible(false);
 }
 
-void TConfigInfoForm::SaveConfig() { WriteWrapperConfig(IniFile, WrapperEdit->Text(), WrapperIDEdit->Value()); }
+void TConfigInfoForm::SaveConfig() { tunesheaf::WriteWrapperConfig(IniFile, WrapperEdit->Text(), WrapperIDEdit->Value()); }
 
 // The button has set the modal result to OK already.
 void TConfigInfoForm::OKBtnClick() {

@@ -7,7 +7,7 @@
 
 #include "engine/writer.h"
 #include "packer/cfginfofrm.h"
-#include "packer/configU.h"
+#include "engine/config_file.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
@@ -58,7 +58,7 @@ void Warn(const std::string& text) {
 void AskWrapperIdentity(const std::string& iniFile) {
     std::string name;
     std::int32_t id;
-    ReadWrapperConfig(iniFile, name, id);
+    tunesheaf::ReadWrapperConfig(iniFile, name, id);
     std::string idText = std::to_string(id);
     if (!Ask("Wrapper name (you)", name)) return;
     for (;;) {
@@ -66,8 +66,8 @@ void AskWrapperIdentity(const std::string& iniFile) {
         if (platform::ParseProfileInteger(idText)) break;
         Warn("\"" + idText + "\" is not a whole number.");
     }
-    platform::WriteProfileString(iniFile, kConfigSection, kWrapperKey, name);
-    platform::WriteProfileString(iniFile, kConfigSection, kWrapperIDKey,
+    platform::WriteProfileString(iniFile, tunesheaf::kConfigSection, tunesheaf::kWrapperKey, name);
+    platform::WriteProfileString(iniFile, tunesheaf::kConfigSection, tunesheaf::kWrapperIDKey,
                                  std::to_string(*platform::ParseProfileInteger(idText)));
 }
 

@@ -9,7 +9,7 @@
 
 #include "engine/tunesheaf.h"
 #include "packer/cfginfofrm.h"
-#include "packer/configU.h"
+#include "engine/config_file.h"
 #include "packer/export_guard.h"
 #include "platform/codepage.h"
 #include "platform/fs.h"
@@ -244,7 +244,7 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
     const platform::TextConverter names;
     std::string artist, album;
     if (!platform::PathExists(packedFile)) {
-        if (!packer::AskAlbumInfo(packer::IniFileName, platform::FileNameToHost(packedFile), artist, album))
+        if (!packer::AskAlbumInfo(tunesheaf::IniFileName, platform::FileNameToHost(packedFile), artist, album))
             return E_EABORTED;
         artist = ArchiveText(names, artist, "artist");
         album = ArchiveText(names, album, "album title");
@@ -256,7 +256,7 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
     // The configuration file holds the wrapper as the user typed it, in the host's encoding.
     std::string wrapper;
     std::int32_t wrapperId;
-    packer::ReadWrapperConfig(packer::IniFileName, wrapper, wrapperId);
+    tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, wrapper, wrapperId);
     wrapper = ArchiveText(names, wrapper, "wrapper name");
     const std::vector<std::string> sources = list;  // AddFiles turns list into its work list
     TTunesheafCreator writer(packedFile, names);
@@ -438,7 +438,7 @@ int WCX_CALL DeleteFilesW(WcxChar* PackedFile, WcxChar* DeleteList) {
 
 void WCX_CALL ConfigurePacker(void* /*Parent*/, void* /*DllInstance*/) {
     packer::Guarded(0, [] {
-        packer::ConfigureWrapper(packer::IniFileName);
+        packer::ConfigureWrapper(tunesheaf::IniFileName);
         return 0;
     });
 }
@@ -455,7 +455,7 @@ void WCX_CALL PackSetDefaultParams(PackDefaultParamStruct* dps) {
         const std::string defaultIni(dps->DefaultIniName, strnlen(dps->DefaultIniName, sizeof dps->DefaultIniName));
         const std::size_t slash = defaultIni.rfind('/');
         if (slash != std::string::npos)
-            packer::IniFileName = platform::JoinPath(defaultIni.substr(0, slash), platform::BaseName(packer::IniFileName));
+            tunesheaf::IniFileName = platform::JoinPath(defaultIni.substr(0, slash), platform::BaseName(tunesheaf::IniFileName));
         return 0;
     });
 #endif

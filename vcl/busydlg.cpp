@@ -274,6 +274,7 @@ void BusyDialog::SetCaption(const std::string& caption) {
 }
 
 void BusyDialog::SetLine1(const std::string& text) {
+    if (text == line1_) return;  // set on every chunk of a long run
     line1_ = text;
     if (form_) form_->line1->SetText(line1_);
 }

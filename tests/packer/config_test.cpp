@@ -1,6 +1,6 @@
 // The packer's configuration file: where it lies and how the writer reads the
 // wrapper identity from it.
-#include "packer/configU.h"
+#include "engine/config_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +14,14 @@
 
 namespace {
 
-using packer::ReadWrapperConfig;
+using tunesheaf::ReadWrapperConfig;
 
 std::string NamePart(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
 
 // Set before main runs, from the test program itself, since no library is
 // involved here: the file lies beside the program and is named after it.
 TEST(IniFileName, IsTheRunningProgramWithTheExtensionIni) {
-    const std::string& ini = packer::IniFileName;
+    const std::string& ini = tunesheaf::IniFileName;
     EXPECT_EQ(NamePart(ini), "config_tests.Ini");
     const std::string folder = ini.substr(0, ini.size() - NamePart(ini).size());
 #ifdef _WIN32
@@ -52,7 +52,7 @@ TEST(IniFileName, ReplacesOnlyTheLastExtensionOfTheFileName) {
         {"packer.exe", "packer.Ini"},
         {"", ".Ini"},
     };
-    for (const Case& c : cases) EXPECT_EQ(packer::IniFileNameFor(c.executable), c.ini) << c.executable;
+    for (const Case& c : cases) EXPECT_EQ(tunesheaf::IniFileNameFor(c.executable), c.ini) << c.executable;
 }
 
 class WrapperConfigTest : public ::testing::Test {

@@ -1,11 +1,12 @@
-// The packer's configuration file: the wrapper identity, kept in a profile file
-// beside the executable of the process that loaded the library.
+// The configuration file: the wrapper identity, kept in a profile file beside
+// the executable of the process that loaded the library. The packer's dialog
+// writes it; the writer reads it when it is given no wrapper identity.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace packer {
+namespace tunesheaf {
 
 inline constexpr const char* kConfigSection = "Songcrate";
 inline constexpr const char* kWrapperKey = "Wrapper";
@@ -31,4 +32,4 @@ void ReadDialogWrapperConfig(const std::string& iniFile, std::string& wrapperNam
 // "Unable to write to <file>" when the file cannot be written.
 void WriteWrapperConfig(const std::string& iniFile, const std::string& wrapperName, std::int32_t wrapperID);
 
-}  // namespace packer
+}  // namespace tunesheaf

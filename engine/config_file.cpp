@@ -1,11 +1,11 @@
-#include "packer/configU.h"
+#include "engine/config_file.h"
 
 #include "platform/clock.h"
 #include "platform/fs.h"
 #include "platform/module.h"
 #include "platform/profile.h"
 
-namespace packer {
+namespace tunesheaf {
 
 std::string IniFileNameFor(const std::string& executable) {
 #ifdef _WIN32
@@ -40,4 +40,4 @@ void WriteWrapperConfig(const std::string& iniFile, const std::string& wrapperNa
     platform::WriteProfileString(iniFile, kConfigSection, kWrapperIDKey, std::to_string(wrapperID));
 }
 
-}  // namespace packer
+}  // namespace tunesheaf
