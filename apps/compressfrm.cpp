@@ -5,13 +5,14 @@
 #include <random>
 
 #include "apps/aboutfrm.h"
+#include "engine/extract_checks.h"
 #include "engine/results.h"
 #include "engine/writer.h"
 #include "platform/SBUtils.h"
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
-#include "vcl/convert.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -271,12 +272,13 @@ void TCompressForm::AddActionExecute() {
 }
 
 void TCompressForm::AddSongFiles(const std::vector<std::string>& files) {
+    const std::string separator = platform::DecimalSeparator();
     SongsLV->BeginUpdate();
     try {
         for (const std::string& file : files) {
             vcl::ListItem* row = SongsLV->AddItem(file);
             const std::int32_t size = platform::FileSizeOf(file);
-            row->AddSubItem(vcl::MegabyteText(size));
+            row->AddSubItem(tunesheaf::Megabytes(size, separator));
             row->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(size)));
             row->MakeVisible();
             vcl::ProcessMessages();

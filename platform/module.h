@@ -9,4 +9,9 @@ namespace platform {
 // Windows, /proc/self/exe elsewhere); empty when the system cannot say.
 std::string ExecutablePath();
 
+#ifdef _WIN32
+// The process's command line as it received it, in ANSI text.
+std::string CommandLine();
+#endif
+
 }  // namespace platform

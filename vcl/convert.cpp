@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "vcl/component.h"
@@ -76,19 +75,6 @@ std::string FloatToStr(double value) {
     ::VarBstrFromR8(value, LOCALE_USER_DEFAULT, 0, &text);
     return Narrow(text);
 }
-
-std::string FormatFixed(double value, int decimals) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    char separator[8] = ".";
-    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, sizeof separator);
-    std::string result = text;
-    const size_t point = result.find('.');
-    if (point != std::string::npos) result.replace(point, 1, separator);
-    return result;
-}
-
-std::string MegabyteText(int64_t bytes) { return FormatFixed(static_cast<double>(bytes) / 1048576, 2); }
 
 int64_t StrToCurr(const std::string& text) {
     CY amount{};

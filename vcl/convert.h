@@ -12,10 +12,6 @@ int StrToInt(const std::string& text);  // "'%s' is not a valid integer value"
 
 double StrToFloat(const std::string& text);  // "'%s' is not a valid floating point value"
 std::string FloatToStr(double value);
-// value with a fixed number of decimals ("%.2f") and the user's decimal separator.
-std::string FormatFixed(double value, int decimals);
-// A file size in megabytes with two decimals, as the windows' song lists show it.
-std::string MegabyteText(int64_t bytes);
 
 // Currency: a fixed-point amount with four decimal places, held as amount * 10000.
 int64_t StrToCurr(const std::string& text);

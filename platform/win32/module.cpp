@@ -19,4 +19,6 @@ std::string ExecutablePath() {
     }
 }
 
+std::string CommandLine() { return ::GetCommandLineA(); }
+
 }  // namespace platform

@@ -410,6 +410,14 @@ void User::PickTab(HWND tabs, const std::string& caption) {
 void User::CloseBox(HWND wnd) { ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
+    return AnswerMessageBoxBy([&](HWND box) { Click(Child(box, "Button", button)); }, timeoutMs);
+}
+
+std::string User::AnswerMessageBoxWithKey(WORD vk, int timeoutMs) {
+    return AnswerMessageBoxBy([&](HWND) { Key(vk); }, timeoutMs);
+}
+
+std::string User::AnswerMessageBoxBy(const std::function<void(HWND)>& answer, int timeoutMs) {
     HWND box = nullptr;
     auto look = [&] {
         for (HWND wnd : TopLevelWindows())
@@ -419,7 +427,7 @@ std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
     if (!WaitFor(look, timeoutMs)) throw DriverError("no message box appeared");
     const std::string shown = Caption(box) + ": " + Text(::GetDlgItem(box, 0xFFFF));
     HWND owner = ::GetWindow(box, GW_OWNER);
-    Click(Child(box, "Button", button));
+    answer(box);
     // Gone, and its owner taking input again.
     if (!WaitFor([&] { return !::IsWindow(box) && (!::IsWindow(owner) || ::IsWindowEnabled(owner)); }))
         throw DriverError("the message box stayed open");

@@ -96,6 +96,8 @@ public:
     // Waits for a message box, returns "caption: text" and presses the button
     // with this text.
     std::string AnswerMessageBox(const std::string& button, int timeoutMs = kWaitMs);
+    // The same, answered by a key press (Enter presses the default button).
+    std::string AnswerMessageBoxWithKey(WORD vk, int timeoutMs = kWaitMs);
 
     // Captions of the tabs of a page control, in order.
     std::vector<std::string> Tabs(HWND tabs);
@@ -111,6 +113,7 @@ public:
 
 private:
     std::vector<HWND> TopLevelWindows() const;
+    std::string AnswerMessageBoxBy(const std::function<void(HWND)>& answer, int timeoutMs);
     RECT ListItemRect(HWND list, int row, int part);
     // Posts the key (as a system key when asked) with Shift and Ctrl as given,
     // held until `release` returns; to the focused window when target is null.

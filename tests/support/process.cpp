@@ -223,6 +223,36 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
     return Process(program, args, env, errorStream).Wait();
 }
 
+#ifdef _WIN32
+WindowedProcess::WindowedProcess(const std::string& program, const std::string& commandLine) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string line = commandLine;
+    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        throw std::runtime_error("cannot start " + program);
+    ::CloseHandle(pi.hThread);
+    process_ = pi.hProcess;
+    pid_ = pi.dwProcessId;
+}
+
+WindowedProcess::~WindowedProcess() {
+    Wait(0);
+    ::CloseHandle(process_);
+}
+
+int WindowedProcess::Wait(int timeoutMs) {
+    if (::WaitForSingleObject(process_, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process_, 255);
+        ::WaitForSingleObject(process_, 5000);
+        return -1;
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    return static_cast<int>(code);
+}
+#endif
+
 std::string ProgramBeside(const std::string& name) {
 #ifdef _WIN32
     char self[MAX_PATH];

@@ -50,6 +50,28 @@ private:
 ProcessResult Run(const std::string& program, const std::vector<std::string>& args,
                   const std::vector<std::string>& env = {}, ErrorStream errorStream = ErrorStream::File);
 
+#ifdef _WIN32
+// A windowed program started with its command line exactly as given (quotation
+// marks and all), as the shell or a shortcut starts it. A program still running
+// when the test lets go of it is ended by force.
+class WindowedProcess {
+public:
+    WindowedProcess(const std::string& program, const std::string& commandLine);
+    ~WindowedProcess();
+    WindowedProcess(const WindowedProcess&) = delete;
+    WindowedProcess& operator=(const WindowedProcess&) = delete;
+
+    unsigned long Id() const { return pid_; }
+    // The exit code once the program has ended; -1 when it did not end within
+    // timeoutMs (it is then ended by force).
+    int Wait(int timeoutMs);
+
+private:
+    void* process_ = nullptr;
+    unsigned long pid_ = 0;
+};
+#endif
+
 // The path of a program in the folder of the running test program.
 std::string ProgramBeside(const std::string& name);
 

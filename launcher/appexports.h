@@ -1,0 +1,7 @@
+// The library's application exports, bound when the program loads.
+#pragma once
+
+extern "C" {
+__declspec(dllimport) void __stdcall RunExtractorApp(const char* FileName);
+__declspec(dllimport) void __stdcall SetupApplications();
+}

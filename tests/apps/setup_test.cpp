@@ -1,0 +1,380 @@
+// The setup export, called through the loaded library as an installer calls it,
+// against Wine's real registry and the user's real Start-menu folder; its message
+// boxes are answered by their buttons.
+#include <windows.h>
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/dialog_driver.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/module.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using fixtures::User;
+using fixtures::UserScript;
+
+const char* kProductKey = "SOFTWARE\\Norvalis\\Songcrate 1.0";
+const char* kStatusKey = "SOFTWARE\\Norvalis\\Songcrate 1.0\\Status";
+const char* kTestClass = "SongcrateTest.mp3file";
+const char* kVerb = "\\shell\\Extract with Songcrate";
+const char* kInstalled = "Songcrate: The application settings have now been installed!";
+const char* kRemoved = "Songcrate: The application settings have now been removed!";
+const char* kAskRemove = "Confirm: Do you want to remove the shortcuts and registry values?";
+const char* kAskRerun = "Confirm: Do you want to rerun the installation?";
+const char* kShortcuts[] = {"Songcrate Extractor", "Songcrate Compressor", "Documentation"};
+
+// --- the registry, read and written directly ---
+
+bool KeyExists(HKEY root, const std::string& path) {
+    HKEY key;
+    if (::RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(key);
+    return true;
+}
+
+// A key's default value; nullopt when the key or the value is missing.
+std::optional<std::string> DefaultValue(HKEY root, const std::string& path) {
+    char data[1024] = {};
+    DWORD size = sizeof data;
+    if (::RegGetValueA(root, path.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, data, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::string(data);
+}
+
+void SetValue(HKEY root, const std::string& path, const char* name, DWORD type, const void* data, DWORD size) {
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+    ::RegCloseKey(key);
+}
+
+void SetString(HKEY root, const std::string& path, const char* name, const std::string& value) {
+    SetValue(root, path, name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() + 1));
+}
+
+void DeleteTree(HKEY root, const std::string& path) {
+    ::RegDeleteTreeA(root, path.c_str());
+    ::RegDeleteKeyA(root, path.c_str());
+}
+
+// The "Installed" value: its type and number; type 0 when missing.
+std::pair<DWORD, DWORD> InstalledValue() {
+    DWORD type = 0, value = 0, size = sizeof value;
+    if (::RegGetValueA(HKEY_LOCAL_MACHINE, kStatusKey, "Installed", RRF_RT_ANY, &type, &value, &size) !=
+        ERROR_SUCCESS)
+        return {0, 0};
+    return {type, value};
+}
+
+// --- the Start menu and shortcuts ---
+
+std::string ProgramsFolder() {
+    char path[MAX_PATH] = {};
+    ::SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::string MakerFolder() { return ProgramsFolder() + "\\Norvalis"; }
+std::string ProductFolder() { return MakerFolder() + "\\Songcrate 1.0"; }
+std::string LinkFile(const std::string& name) { return ProductFolder() + "\\" + name + ".lnk"; }
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+struct Link {
+    std::string target, workingFolder, arguments, description, iconLocation;
+    WORD hotKey = 0xFFFF;
+};
+
+// Reads a saved shortcut back through the shell's link object.
+Link ReadLink(const std::string& file) {
+    Link link;
+    IShellLinkA* shellLink = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                  reinterpret_cast<void**>(&shellLink))))
+        return link;
+    IPersistFile* persist = nullptr;
+    shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
+    std::wstring wide(file.begin(), file.end());
+    if (persist && SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
+        char text[MAX_PATH] = {};
+        shellLink->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), link.target = text;
+        text[0] = 0, shellLink->GetWorkingDirectory(text, MAX_PATH), link.workingFolder = text;
+        text[0] = 0, shellLink->GetArguments(text, MAX_PATH), link.arguments = text;
+        text[0] = 0, shellLink->GetDescription(text, MAX_PATH), link.description = text;
+        int icon = 0;
+        text[0] = 0, shellLink->GetIconLocation(text, MAX_PATH, &icon), link.iconLocation = text;
+        shellLink->GetHotkey(&link.hotKey);
+    }
+    if (persist) persist->Release();
+    shellLink->Release();
+    return link;
+}
+
+// The show command as the link file stores it (the link object reads every value
+// but a few back as SW_SHOWNORMAL).
+int StoredShowCommand(const std::string& file) {
+    HANDLE h = ::CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return -1;
+    DWORD header[0x40 / 4] = {}, read = 0;
+    ::ReadFile(h, header, sizeof header, &read, nullptr);
+    ::CloseHandle(h);
+    return read == sizeof header ? static_cast<int>(header[0x3C / 4]) : -1;
+}
+
+// --- the setup, run as the installer runs it ---
+
+class Setup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::CoInitialize(nullptr);
+        mp3Existed_ = KeyExists(HKEY_CLASSES_ROOT, ".mp3");
+        mp3Class_ = DefaultValue(HKEY_CLASSES_ROOT, ".mp3");
+        char path[MAX_PATH] = {};
+        ::GetModuleFileNameA(::GetModuleHandleA(fixtures::kPluginFile), path, MAX_PATH);
+        dir_ = std::string(path).substr(0, std::string(path).find_last_of('\\') + 1);
+        Clean();
+        SetString(HKEY_CLASSES_ROOT, ".mp3", "", kTestClass);
+    }
+
+    void TearDown() override {
+        Clean();
+        if (!mp3Existed_)
+            DeleteTree(HKEY_CLASSES_ROOT, ".mp3");
+        else if (mp3Class_)
+            SetString(HKEY_CLASSES_ROOT, ".mp3", "", *mp3Class_);
+        else
+            ::RegDeleteKeyValueA(HKEY_CLASSES_ROOT, ".mp3", "");
+    }
+
+    // Nothing of the product: no keys, no verbs, no shortcuts.
+    void Clean() {
+        DeleteTree(HKEY_LOCAL_MACHINE, kProductKey);
+        for (const std::string& cls : {std::string(kTestClass), std::string("mp3file"),
+                                       std::string("SystemFileAssociations\\.mp3"), std::string()})
+            DeleteTree(HKEY_CLASSES_ROOT, (cls.empty() ? std::string(kVerb).substr(1) : cls + kVerb));
+        DeleteTree(HKEY_CLASSES_ROOT, kTestClass);
+        for (const char* name : kShortcuts) ::DeleteFileA(LinkFile(name).c_str());
+        ::DeleteFileA((ProductFolder() + "\\notes.txt").c_str());
+        ::RemoveDirectoryA(ProductFolder().c_str());
+        ::RemoveDirectoryA(MakerFolder().c_str());
+    }
+
+    // Runs the export while the user answers its message boxes in this order;
+    // returns what the boxes said, "caption: text" each.
+    std::vector<std::string> Run(const std::vector<std::string>& answers) {
+        std::vector<std::string> shown;
+        UserScript user([&](User& u) {
+            for (const std::string& answer : answers)
+                shown.push_back(answer == "Enter" ? u.AnswerMessageBoxWithKey(VK_RETURN) : u.AnswerMessageBox(answer));
+        });
+        setup_();
+        EXPECT_EQ(user.Finish(), "");
+        return shown;
+    }
+
+    void ExpectInstalled(const std::string& cls) {
+        EXPECT_EQ(InstalledValue(), std::make_pair(DWORD(REG_DWORD), DWORD(1)));
+        const std::pair<const char*, std::string> targets[] = {{kShortcuts[0], dir_ + "songcrateextractor.exe"},
+                                                               {kShortcuts[1], dir_ + "songcratecompressor.exe"},
+                                                               {kShortcuts[2], dir_ + "readme.htm"}};
+        for (const auto& [name, target] : targets) {
+            const Link link = ReadLink(LinkFile(name));
+            EXPECT_EQ(link.target, target) << name;
+            EXPECT_EQ(link.workingFolder, dir_) << name;
+            EXPECT_EQ(StoredShowCommand(LinkFile(name)), SW_SHOW) << name;
+            EXPECT_EQ(link.arguments, "") << name;
+            EXPECT_EQ(link.description, "") << name;
+            EXPECT_EQ(link.iconLocation, "") << name;
+            EXPECT_EQ(link.hotKey, 0) << name;
+        }
+        EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, cls + kVerb), "Extract with Songcrate");
+        EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, cls + kVerb + "\\command"),
+                  "\"" + dir_ + "songcrateextractor.exe\" \"%1\"");
+    }
+
+    void ExpectRemoved(const std::string& cls) {
+        for (const char* name : kShortcuts) EXPECT_FALSE(Exists(LinkFile(name))) << name;
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, cls + kVerb));
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kProductKey));
+        EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvalis")) << "the maker's key stays";
+    }
+
+    fixtures::Module module_;
+    void(__stdcall* setup_)() = module_.Get<void(__stdcall*)()>("SetupApplications");
+    std::string dir_;
+    bool mp3Existed_ = false;
+    std::optional<std::string> mp3Class_;
+};
+
+TEST_F(Setup, FirstRunInstallsShortcutsAndVerbUnderTheFileClass) {
+    EXPECT_EQ(Run({"OK"}), std::vector<std::string>{kInstalled});
+    ExpectInstalled(kTestClass);
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), kTestClass);
+}
+
+TEST_F(Setup, SecondRunAnsweredNoThenYesInstallsAgain) {
+    Run({"OK"});
+    ::DeleteFileA(LinkFile("Documentation").c_str());
+    DeleteTree(HKEY_CLASSES_ROOT, std::string(kTestClass) + kVerb + "\\command");
+    EXPECT_EQ(Run({"No", "Yes", "OK"}), (std::vector<std::string>{kAskRemove, kAskRerun, kInstalled}));
+    ExpectInstalled(kTestClass);
+}
+
+TEST_F(Setup, EnterAnswersNoToRemovingAndYesToRerunning) {
+    Run({"OK"});
+    ::DeleteFileA(LinkFile("Documentation").c_str());
+    EXPECT_EQ(Run({"Enter", "Enter", "OK"}), (std::vector<std::string>{kAskRemove, kAskRerun, kInstalled}));
+    ExpectInstalled(kTestClass);
+}
+
+TEST_F(Setup, SecondRunAnsweredNoAndNoChangesNothing) {
+    Run({"OK"});
+    ::DeleteFileA(LinkFile("Documentation").c_str());
+    EXPECT_EQ(Run({"No", "No"}), (std::vector<std::string>{kAskRemove, kAskRerun}));
+    EXPECT_FALSE(Exists(LinkFile("Documentation"))) << "nothing was installed again";
+    EXPECT_TRUE(Exists(LinkFile("Songcrate Extractor")));
+    EXPECT_EQ(InstalledValue(), std::make_pair(DWORD(REG_DWORD), DWORD(1)));
+}
+
+TEST_F(Setup, SecondRunAnsweredYesRemovesEverythingButTheMp3Key) {
+    Run({"OK"});
+    // What the two windows store, with a subkey of their own.
+    SetString(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\Extractor\\Settings", "ArchiveEdit", "x.mp3");
+    SetString(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\Compressor\\Settings\\Sub", "Wrapper", "Me");
+    EXPECT_EQ(Run({"Yes", "OK"}), (std::vector<std::string>{kAskRemove, kRemoved}));
+    ExpectRemoved(kTestClass);
+    EXPECT_FALSE(Exists(ProductFolder()));
+    EXPECT_FALSE(Exists(MakerFolder())) << "the maker's folder went once empty";
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), kTestClass);
+    // And the next run installs afresh without asking.
+    EXPECT_EQ(Run({"OK"}), std::vector<std::string>{kInstalled});
+    ExpectInstalled(kTestClass);
+}
+
+TEST_F(Setup, AUsersFileKeepsTheStartMenuFolderAndTheRestGoes) {
+    Run({"OK"});
+    const std::string notes = ProductFolder() + "\\notes.txt";
+    HANDLE file = ::CreateFileA(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+    EXPECT_EQ(Run({"Yes", "OK"}), (std::vector<std::string>{kAskRemove, kRemoved}));
+    ExpectRemoved(kTestClass);
+    EXPECT_TRUE(Exists(notes));
+}
+
+TEST_F(Setup, WithoutAnMp3KeyItMakesOneThatStays) {
+    DeleteTree(HKEY_CLASSES_ROOT, ".mp3");
+    Run({"OK"});
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), "mp3file");
+    ExpectInstalled("mp3file");
+    Run({"Yes", "OK"});
+    ExpectRemoved("mp3file");
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), "mp3file");
+}
+
+TEST_F(Setup, AnMp3KeyWithoutFileClassGetsTheVerbForEveryMp3File) {
+    SetString(HKEY_CLASSES_ROOT, ".mp3", "", "");
+    Run({"OK"});
+    ExpectInstalled("SystemFileAssociations\\.mp3");
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(kVerb).substr(1))) << "nothing at the root of the classes";
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), "");
+    Run({"Yes", "OK"});
+    ExpectRemoved("SystemFileAssociations\\.mp3");
+}
+
+TEST_F(Setup, AStatusWithoutAnIntegerCountsAsNotInstalled) {
+    for (bool asText : {true, false}) {
+        DeleteTree(HKEY_LOCAL_MACHINE, kStatusKey);
+        if (asText)
+            SetString(HKEY_LOCAL_MACHINE, kStatusKey, "Installed", "1");
+        else
+            SetString(HKEY_LOCAL_MACHINE, kStatusKey, "Other", "1");
+        EXPECT_EQ(Run({"OK"}), std::vector<std::string>{kInstalled}) << asText;
+        ExpectInstalled(kTestClass);
+    }
+}
+
+TEST_F(Setup, AKeyThatCannotBeWrittenIsNamedAndTheHalfDoneInstallCanBeRerun) {
+    // A file class that refuses the verb's key, as the classes do for a user
+    // without the rights to write them: a volatile key takes no lasting subkeys.
+    HKEY cls;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CLASSES_ROOT, kTestClass, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
+                                nullptr, &cls, nullptr),
+              ERROR_SUCCESS);
+    ::RegCloseKey(cls);
+    const std::vector<std::string> shown = Run({"OK"});
+    EXPECT_EQ(shown, std::vector<std::string>{"Error: The registry key HKEY_CLASSES_ROOT\\" + std::string(kTestClass) +
+                                               kVerb + " could not be written."});
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(kTestClass) + kVerb));
+    EXPECT_EQ(InstalledValue(), std::make_pair(DWORD(REG_DWORD), DWORD(1)));
+
+    // Once the key can be written, running the setup again finishes the job.
+    DeleteTree(HKEY_CLASSES_ROOT, kTestClass);
+    EXPECT_EQ(Run({"No", "Yes", "OK"}), (std::vector<std::string>{kAskRemove, kAskRerun, kInstalled}));
+    ExpectInstalled(kTestClass);
+}
+
+#ifndef _WIN64
+TEST_F(Setup, TheSetupProgramInstallsAndRemovesInAProcessOfItsOwn) {
+    const std::string program = fixtures::ProgramBeside("songcratesetup");
+    const struct {
+        std::vector<std::string> answers, shown;
+    } runs[] = {{{"OK"}, {kInstalled}}, {{"Yes", "OK"}, {kAskRemove, kRemoved}}};
+    for (const auto& run : runs) {
+        fixtures::WindowedProcess setup(program, "\"" + program + "\"");
+        User user(setup.Id());
+        std::vector<std::string> shown;
+        for (const std::string& answer : run.answers) shown.push_back(user.AnswerMessageBox(answer));
+        EXPECT_EQ(shown, run.shown);
+        EXPECT_EQ(setup.Wait(10000), 0);
+    }
+    ExpectRemoved(kTestClass);
+}
+
+TEST_F(Setup, TheVerbOpensTheExtractorOnAnArchiveWhosePathHasBlanks) {
+    Run({"OK"});
+    fixtures::TempDir dir;
+    std::filesystem::create_directory(dir.Path() / "My Albums");
+    const std::string archive = dir / "My Albums\\Some Band - Their Album.mp3";
+    fixtures::Album album;
+    album.songs = {{"01 One.mp3", fixtures::SongBytes(3000, 1)}, {"02 Two.mp3", fixtures::SongBytes(4000, 2)}};
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+
+    // As the shell runs the verb a user picks on the file.
+    SHELLEXECUTEINFOA run{};
+    run.cbSize = sizeof run;
+    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    run.lpVerb = "Extract with Songcrate";
+    run.lpFile = archive.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    ASSERT_TRUE(::ShellExecuteExA(&run));
+    ASSERT_NE(run.hProcess, nullptr);
+    User u(::GetProcessId(run.hProcess));
+    try {
+        HWND wnd = u.WaitWindow("Songcrate Extractor");
+        EXPECT_EQ(u.Text(u.Field(wnd, "Packed album file")), archive);
+        EXPECT_EQ(u.ListItems(u.Child(wnd, "SysListView32")), (std::vector<std::string>{"01 One", "02 Two"}));
+        u.CloseBox(wnd);
+    } catch (const fixtures::DriverError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    if (::WaitForSingleObject(run.hProcess, 10000) != WAIT_OBJECT_0) {
+        ::TerminateProcess(run.hProcess, 255);
+        ADD_FAILURE() << "the extractor did not end";
+    }
+    ::CloseHandle(run.hProcess);
+}
+#endif
+
+}  // namespace
