@@ -128,6 +128,16 @@ void Exit(User& u, HWND window) {
     Shortcut(u, VK_F4, [&] { return !::IsWindowVisible(window); });
 }
 
+// A step on a window whose thread may be busy a while (the open dialog reading a
+// folder of a thousand files): busy counts as not yet.
+bool Settled(const std::function<bool()>& step) {
+    try {
+        return step();
+    } catch (const fixtures::DriverError&) {
+        return false;
+    }
+}
+
 // The menu of the window's menu bar entry at index.
 HMENU BarMenu(HWND window, int index) { return ::GetSubMenu(::GetMenu(window), index); }
 constexpr int kFile = 0, kEdit = 1, kHelp = 2;
@@ -257,16 +267,19 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
         HWND open = u.WaitWindow("Add files to archive");
         // Every file of the folder: the first one clicked, Shift+End to the last, then Open.
         HWND files = u.Child(open, "SysListView32");
-        // The dialog is busy a while reading a thousand files.
-        ASSERT_TRUE(u.WaitFor([&] { return u.Answers(files) && u.ListItems(files).size() == 1000; }, 30000));
-        u.ClickListItem(files, 0);
-        ASSERT_TRUE(u.WaitFor([&] { return u.ListSelected(files, 0); }));
-        const auto all = [&] { return u.Answers(files) && u.ListSelected(files, 999); };
+        ASSERT_TRUE(u.WaitFor([&] { return Settled([&] { return u.ListItems(files).size() == 1000; }); }, 30000));
+        ASSERT_TRUE(u.WaitFor([&] {
+            return Settled([&] {
+                u.ClickListItem(files, 0);
+                return u.WaitFor([&] { return u.ListSelected(files, 0); }, 1000);
+            });
+        }, 30000));
+        const auto all = [&] { return Settled([&] { return u.ListSelected(files, 999); }); };
         u.ShiftKey(VK_END, all, 60000);
         ASSERT_TRUE(all());
         const auto start = std::chrono::steady_clock::now();
         u.Click(u.Child(open, "Button", "&Open"));
-        ASSERT_TRUE(u.WaitFor([&] { return u.Answers(list) && u.ListItems(list).size() == 1000; }, 60000));
+        ASSERT_TRUE(u.WaitFor([&] { return Settled([&] { return u.ListItems(list).size() == 1000; }); }, 60000));
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         Exit(u, window);
     });
