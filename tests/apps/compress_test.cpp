@@ -325,6 +325,8 @@ TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
         EXPECT_EQ(u.Text(u.Child(about, "", "Songcrate Compressor")), "Songcrate Compressor");
         u.Key(VK_ESCAPE);
         u.WaitGone("About Songcrate Compressor");
+        // Back in front once the About box has given it back the input.
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && ::GetForegroundWindow() == window; }));
         u.OpenMenuBar(window, "&File");
         u.ChooseMenuItem("Exit");
         EXPECT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(window); }));
