@@ -55,6 +55,7 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
     SetBorderIcons(vcl::biSystemMenu | vcl::biMinimize);
     SetPosition(vcl::Position::ScreenCenter);
     SetClientSize(526, 411);
+    SetIcon(vcl::LoadModuleIcon("SONGCRATEICON"));
 
     OpenDlg.Title = "Add files to archive";
     OpenDlg.Filter = "MP3 songs (*.mp3)|*.mp3|All files (*.*)|*.*";
