@@ -167,11 +167,13 @@ void ListView::CreateParams(vcl::CreateParams& params) {
 
 void ListView::CreateWnd() {
     Control::CreateWnd();
-    if (update_count_ > 0) ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+    // The rows go in without a repaint each; the window paints once they are all in.
+    ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
     ApplyStyle();
     for (size_t i = 0; i < columns_.size(); ++i) columns_[i]->Insert(static_cast<int>(i));
     ::SendMessageA(Handle(), LVM_SETITEMCOUNT, items_.size(), 0);
     for (auto& item : items_) item->Insert();
+    if (update_count_ == 0) ::SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
 }
 
 void ListView::DestroyWnd() {

@@ -175,6 +175,50 @@ TEST_F(ExtractorApp, CancelInTheThirdSongKeepsTheFinishedOnesAndLeavesNoPartialF
     EXPECT_EQ(Extracted(), (std::set<std::string>{Name(0), Name(1)}));
 }
 
+TEST_F(ExtractorApp, StoredNamesWithFoldersAreWrittenIntoTheDestinationOnly) {
+    album_.songs = {{"..\\..\\escape.mp3", "up and out"}, {"C:\\elsewhere\\abs.mp3", "somewhere else"}};
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        EXPECT_EQ(u.ListItems(w.list), (std::vector<std::string>{"escape", "abs"}));
+        u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(2, true); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"escape.mp3", "abs.mp3"}));
+    EXPECT_EQ(fixtures::ReadFile(out_ + "\\escape.mp3"), "up and out");
+    EXPECT_EQ(fixtures::ReadFile(out_ + "\\abs.mp3"), "somewhere else");
+    EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "escape.mp3"));
+}
+
+TEST_F(ExtractorApp, ASongThatCannotBeWrittenIsNamedWithTheReason) {
+    // A folder stands where the second song would go.
+    std::filesystem::create_directory(out_ + "\\" + Name(1));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 0);
+        u.ClickListCheckBox(w.list, 1);
+        u.ClickListCheckBox(w.list, 2);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("Yes").rfind("Confirm overwrite: ", 0), 0u);
+        const std::string shown = u.AnswerMessageBox("OK");
+        EXPECT_EQ(shown.rfind("Error: \"" + Name(1) + "\" could not be extracted.\r\n\r\n", 0), 0u) << shown;
+        EXPECT_GT(shown.size(), std::string("Error: \"" + Name(1) + "\" could not be extracted.\r\n\r\n").size())
+            << "with the reason";
+        EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract) && u.Enabled(w.dest); }));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    // The first song arrived whole; the run stopped at the second, leaving no part file.
+    EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{Name(0), Name(1)}));
+    EXPECT_TRUE(std::filesystem::is_directory(out_ + "\\" + Name(1)));
+    EXPECT_TRUE(fixtures::ReadFile(out_ + "\\" + Name(0)) == album_.songs[0].data);
+}
+
 int host_reports = 0;
 int WCX_CALL HostProgress(char*, int) {
     ++host_reports;
