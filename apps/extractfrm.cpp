@@ -54,6 +54,7 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     SetBorderStyle(vcl::BorderStyle::Single);
     SetBorderIcons(vcl::biSystemMenu | vcl::biMinimize);
     SetPosition(vcl::Position::ScreenCenter);
+    SetIcon(vcl::LoadModuleIcon("SONGCRATEICON"));
     SetClientSize(524, 491);
 
     vcl::FormLoader load(*this);

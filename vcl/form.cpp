@@ -6,6 +6,8 @@
 #include "vcl/stdctrls.h"
 #include "vcl/theme.h"
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
 namespace vcl {
 
 namespace {
@@ -88,6 +90,11 @@ void Form::SetIcon(HICON icon) {
         ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
         ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
+}
+
+HICON LoadModuleIcon(const char* name) {
+    return static_cast<HICON>(::LoadImageA(reinterpret_cast<HINSTANCE>(&__ImageBase), name, IMAGE_ICON, 0, 0,
+                                           LR_DEFAULTSIZE | LR_SHARED));
 }
 
 void Form::SetActiveControl(Control* control) {

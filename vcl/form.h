@@ -112,6 +112,10 @@ private:
     UINT_PTR id_ = 0;
 };
 
+// An icon resource of the module that holds this code, at the system's size; the
+// system keeps it for the module's lifetime.
+HICON LoadModuleIcon(const char* name);
+
 // Handles every message waiting in the thread's queue, then returns. Shortcut keys
 // go to the active form's actions and menu first.
 void ProcessMessages();

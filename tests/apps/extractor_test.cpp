@@ -126,6 +126,9 @@ TEST_F(ExtractorApp, ShowsTheAlbumAndExtractsTheTickedSongs) {
     const std::string error = Run(archive_.c_str(), [&](User& u) {
         ExtractorWindow w(u);
         EXPECT_EQ(u.Text(w.archive), archive_);
+        DWORD_PTR icon = 0;
+        ::SendMessageTimeoutA(w.wnd, WM_GETICON, ICON_BIG, 0, SMTO_NORMAL, 2000, &icon);
+        EXPECT_NE(icon, 0u) << "the window has its own icon";
         EXPECT_EQ(w.Value("Artist"), "Night Trio");
         EXPECT_EQ(w.Value("Album"), "Blue Hours");
         EXPECT_EQ(w.Value("Wrapped by:"), "You");
