@@ -12,6 +12,13 @@ std::string ExecutablePath();
 #ifdef _WIN32
 // The process's command line as it received it, in ANSI text.
 std::string CommandLine();
+
+// One more reference to the module that holds this code: the system keeps it
+// loaded while any is held. False when none could be taken.
+bool HoldOwnModule();
+// Gives one back. Only from a call whose caller holds a reference of its own, so
+// the module stays loaded while the call returns.
+void ReleaseOwnModule();
 #endif
 
 }  // namespace platform

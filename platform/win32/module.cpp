@@ -21,4 +21,14 @@ std::string ExecutablePath() {
 
 std::string CommandLine() { return ::GetCommandLineA(); }
 
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+bool HoldOwnModule() {
+    HMODULE self = nullptr;
+    return ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&__ImageBase),
+                                &self) != 0;
+}
+
+void ReleaseOwnModule() { ::FreeLibrary(reinterpret_cast<HMODULE>(&__ImageBase)); }
+
 }  // namespace platform
