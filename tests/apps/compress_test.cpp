@@ -411,6 +411,8 @@ TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
     tunesheaf::ProcessDataProc = nullptr;
     EXPECT_EQ(form.BusyDlg->Max(), 3 * 1048576);
     EXPECT_EQ(form.BusyDlg->Position(), 3 * 1048576);
+    // The writer's last report named the last song after its "Adding:".
+    EXPECT_EQ(form.BusyDlg->Line1(), "Compressing  three.mp3");
     EXPECT_EQ(form.SongsLV->ItemCount(), 3) << "the rows stay after the run";
 
     tunesheaf::TTunesheafExtractor reader(archive);
@@ -427,6 +429,35 @@ TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
     }
     const std::string bytes = fixtures::ReadFile(archive);
     EXPECT_EQ(bytes.substr(static_cast<size_t>(reader.Songs[1].Offset), 1048576), fixtures::ReadFile(songs[1]));
+}
+
+TEST_F(CompressorTest, AnExistingAlbumArchiveGetsTheSongsAddedAndKeepsItsAlbum) {
+    const auto songs = MakeSongs({{"bonus.mp3", 70000}});
+    const std::string archive = dir / "existing.mp3";
+    const fixtures::Album album = fixtures::WorkedExample();
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+    StoreFields(archive);
+    PutString(kSettingsKey, "Artist", "Other Band");
+    PutString(kSettingsKey, "Album", "Other Album");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(songs);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND button = u.Child(window, "Button", "&Compress");
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
+        u.Click(button);
+        EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    tunesheaf::TTunesheafExtractor reader(archive);
+    ASSERT_TRUE(reader.ReadArchive(false));
+    EXPECT_EQ(reader.Artist, album.artist);
+    EXPECT_EQ(reader.Album, album.album);
+    ASSERT_EQ(reader.Songs.size(), album.songs.size() + 1);
+    EXPECT_EQ(reader.Songs.back().Name, "bonus.mp3");
+    EXPECT_EQ(fixtures::FileNames(dir.Path()), (std::set<std::string>{"bonus.mp3", "existing.mp3"}));
 }
 
 TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
