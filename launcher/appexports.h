@@ -2,6 +2,7 @@
 #pragma once
 
 extern "C" {
+__declspec(dllimport) void __stdcall RunCompressorApp();
 __declspec(dllimport) void __stdcall RunExtractorApp(const char* FileName);
 __declspec(dllimport) void __stdcall SetupApplications();
 }

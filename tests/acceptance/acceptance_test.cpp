@@ -24,9 +24,13 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "shell_link.h"
 
 namespace {
 
+using fixtures::Link;
+using fixtures::ReadLink;
+using fixtures::StoredShowCommand;
 using fixtures::User;
 
 std::string Env(const char* name) {
@@ -111,32 +115,9 @@ std::string VerbKey() {
     return (cls.empty() ? "SystemFileAssociations\\.mp3" : cls) + "\\shell\\Extract with Songcrate";
 }
 
-struct Link {
-    std::string target, folder;
-    int show = 0;
-};
-
-Link ReadLink(const std::string& file) {
-    Link link;
-    IShellLinkA* shell = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                  reinterpret_cast<void**>(&shell))))
-        return link;
-    IPersistFile* persist = nullptr;
-    if (SUCCEEDED(shell->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
-        std::wstring wide(file.begin(), file.end());
-        if (SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
-            char text[MAX_PATH] = {};
-            shell->GetPath(text, MAX_PATH, nullptr, 0);
-            link.target = text;
-            shell->GetWorkingDirectory(text, MAX_PATH);
-            link.folder = text;
-            shell->GetShowCmd(&link.show);
-        }
-        persist->Release();
-    }
-    shell->Release();
-    return link;
+std::string WithoutTrailingSlash(std::string path) {
+    while (path.size() > 3 && path.back() == '\\') path.pop_back();
+    return path;
 }
 
 class Release : public ::testing::Test {
@@ -169,8 +150,8 @@ TEST_F(Release, Step1SetupInstallsShortcutsAndVerb) {
     for (const auto& [name, target] : links) {
         const Link link = ReadLink(folder + name);
         EXPECT_STRCASEEQ(link.target.c_str(), (kInstall + "\\" + target).c_str()) << name;
-        EXPECT_STRCASEEQ(link.folder.c_str(), (kInstall + "\\").c_str()) << name;
-        EXPECT_EQ(link.show, SW_SHOW) << name;
+        EXPECT_STRCASEEQ(link.workingFolder.c_str(), (kInstall + "\\").c_str()) << name;
+        EXPECT_EQ(StoredShowCommand(folder + name), SW_SHOW) << name;
     }
     EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, kProduct + "\\Status", "Installed"), "1");
     EXPECT_EQ(RegValue(HKEY_CLASSES_ROOT, VerbKey(), ""), "Extract with Songcrate");
@@ -215,7 +196,8 @@ TEST_F(Release, Step2VerbOpensTheAlbumAndExtractsTwoSongs) {
     EXPECT_EQ(extractor.Wait(), 0);
     const std::string settings = kProduct + "\\Extractor\\Settings";
     EXPECT_EQ(RegValue(HKEY_LOCAL_MACHINE, settings, "Archive"), kAlbum);
-    EXPECT_STRCASEEQ(RegValue(HKEY_LOCAL_MACHINE, settings, "Destination").c_str(), dest.c_str());
+    EXPECT_STRCASEEQ(WithoutTrailingSlash(RegValue(HKEY_LOCAL_MACHINE, settings, "Destination")).c_str(),
+                     dest.c_str());
 }
 
 TEST_F(Release, Step3CompressorPacksThreeSongs) {

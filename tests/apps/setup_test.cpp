@@ -17,9 +17,13 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/module.h"
 #include "tests/support/process.h"
+#include "tests/support/shell_link.h"
 
 namespace {
 
+using fixtures::Link;
+using fixtures::ReadLink;
+using fixtures::StoredShowCommand;
 using fixtures::User;
 using fixtures::UserScript;
 
@@ -90,47 +94,6 @@ std::string ProductFolder() { return MakerFolder() + "\\Songcrate 1.0"; }
 std::string LinkFile(const std::string& name) { return ProductFolder() + "\\" + name + ".lnk"; }
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-struct Link {
-    std::string target, workingFolder, arguments, description, iconLocation;
-    WORD hotKey = 0xFFFF;
-};
-
-// Reads a saved shortcut back through the shell's link object.
-Link ReadLink(const std::string& file) {
-    Link link;
-    IShellLinkA* shellLink = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                  reinterpret_cast<void**>(&shellLink))))
-        return link;
-    IPersistFile* persist = nullptr;
-    shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
-    std::wstring wide(file.begin(), file.end());
-    if (persist && SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
-        char text[MAX_PATH] = {};
-        shellLink->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), link.target = text;
-        text[0] = 0, shellLink->GetWorkingDirectory(text, MAX_PATH), link.workingFolder = text;
-        text[0] = 0, shellLink->GetArguments(text, MAX_PATH), link.arguments = text;
-        text[0] = 0, shellLink->GetDescription(text, MAX_PATH), link.description = text;
-        int icon = 0;
-        text[0] = 0, shellLink->GetIconLocation(text, MAX_PATH, &icon), link.iconLocation = text;
-        shellLink->GetHotkey(&link.hotKey);
-    }
-    if (persist) persist->Release();
-    shellLink->Release();
-    return link;
-}
-
-// The show command as the link file stores it (the link object reads every value
-// but a few back as SW_SHOWNORMAL).
-int StoredShowCommand(const std::string& file) {
-    HANDLE h = ::CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return -1;
-    DWORD header[0x40 / 4] = {}, read = 0;
-    ::ReadFile(h, header, sizeof header, &read, nullptr);
-    ::CloseHandle(h);
-    return read == sizeof header ? static_cast<int>(header[0x3C / 4]) : -1;
-}
 
 // --- the setup, run as the installer runs it ---
 

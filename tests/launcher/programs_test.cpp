@@ -17,6 +17,7 @@ struct Program {
 };
 const Program kPrograms[] = {
     {"songcrateextractor", "Songcrate Extractor Main Executable"},
+    {"songcratecompressor", "Songcrate Compressor Main Executable"},
     {"songcratesetup", "Songcrate Setup Main Executable"},
 };
 

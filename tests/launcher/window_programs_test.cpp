@@ -1,5 +1,6 @@
-// The extractor program started as its own process with the command lines users
-// and the shell give it; its window, in that process, is read like a user reads it.
+// The window programs started as their own processes, the extractor with the
+// command lines users and the shell give it; their windows, in those processes,
+// are read like a user reads them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -65,6 +66,20 @@ TEST(ExtractorProgram, OpensTheArchiveItsArgumentNames) {
         }
         EXPECT_EQ(extractor.Wait(10000), 0);
     }
+}
+
+TEST(CompressorProgram, OpensTheCompressorWindowAndEndsWithIt) {
+    const std::string program = fixtures::ProgramBeside("songcratecompressor");
+    fixtures::WindowedProcess compressor(program, "\"" + program + "\"");
+    User u(compressor.Id());
+    try {
+        HWND wnd = u.WaitWindow("Songcrate - Compressor");
+        EXPECT_EQ(u.ListItems(u.Child(wnd, "SysListView32")), std::vector<std::string>{});
+        u.CloseBox(wnd);
+    } catch (const fixtures::DriverError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(compressor.Wait(10000), 0);
 }
 
 }  // namespace
