@@ -209,15 +209,26 @@ TEST_F(Release, Step3CompressorPacksThreeSongs) {
     HWND open = nullptr;
     user.CtrlKey(VK_INSERT, [&] { return (open = ::FindWindowA(nullptr, "Add files to archive")) != nullptr; });
     open = user.WaitWindow("Add files to archive", "", 10000);
-    HWND name = ::GetDlgItem(open, 0x47c);  // the file name box
-    if (!name) name = ::GetDlgItem(open, 0x480);
-    ASSERT_NE(name, nullptr);
+    // A fresh prefix's first open dialog is busy for a while setting up the shell.
+    ASSERT_TRUE(user.WaitFor([&] { return user.Answers(open); }, 30000)) << "the open dialog never answered";
+    HWND name = user.Child(::GetDlgItem(open, 0x47c), "Edit");  // the file name box's edit
     user.Type(name, kSongs);
     user.Key(VK_RETURN);  // into the songs' folder
-    user.WaitFor([&] { return user.Text(name).empty(); }, 3000);
+    // The dialog builds a new file list for the folder it goes into: look for it
+    // afresh on every try, and while it is being built, it is not there yet.
+    const auto songsShown = [&] {
+        try {
+            return user.Answers(open) && user.ListItems(user.Child(open, "SysListView32")).size() == 4;
+        } catch (const fixtures::DriverError&) {
+            return false;
+        }
+    };
+    ASSERT_TRUE(user.WaitFor(songsShown, 30000)) << "the songs' folder never showed";
     user.Type(name, "\"01 A440.mp3\" \"02 Fifth.mp3\" \"04 Low E.mp3\"");
     user.Key(VK_RETURN);
     user.WaitGone("Add files to archive", 10000);
+    // The window takes input again only a while after the dialog has gone.
+    ASSERT_TRUE(user.WaitFor([&] { return user.Enabled(window) && user.Answers(list); }, 15000));
     ASSERT_TRUE(user.WaitFor([&] { return user.ListItems(list).size() == 3; }))
         << user.ListItems(list).size() << " rows";
 
