@@ -18,12 +18,6 @@ namespace {
 
 constexpr vcl::ShortCut kCtrl = vcl::scCtrl;
 
-template <class Edit>
-void PlaceField(Edit& edit, vcl::Control* parent, int left, int top, int width, const char* caption) {
-    edit.SetBounds(left, top, width, 21);
-    edit.SetParent(parent);
-    edit.Caption()->SetCaption(caption);
-}
 
 // Everything up to and including the last "\" or ":".
 std::string FolderPart(const std::string& path) {
@@ -115,22 +109,22 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
         g.SetText("Album and wrapper information");
     });
     ArtistEdit = load.Add<TSBSettingsCaptionEdit>("ArtistEdit", [&](TSBSettingsCaptionEdit& e) {
-        PlaceField(e, GroupBox1, 8, 32, 225, "Artist");
+        PlaceCaptioned(e, GroupBox1, 8, 32, 225, "Artist");
     });
     AlbumEdit = load.Add<TSBSettingsCaptionEdit>("AlbumEdit", [&](TSBSettingsCaptionEdit& e) {
-        PlaceField(e, GroupBox1, 8, 72, 225, "Album");
+        PlaceCaptioned(e, GroupBox1, 8, 72, 225, "Album");
     });
     WrapperEdit = load.Add<TSBSettingsCaptionEdit>("WrapperEdit", [&](TSBSettingsCaptionEdit& e) {
-        PlaceField(e, GroupBox1, 264, 32, 225, "Wrapper name (you)");
+        PlaceCaptioned(e, GroupBox1, 264, 32, 225, "Wrapper name (you)");
     });
     WrapperIDEdit = load.Add<TSBSettingsCaptionSpinEdit>("WrapperIDEdit", [&](TSBSettingsCaptionSpinEdit& e) {
-        PlaceField(e, GroupBox1, 264, 72, 225, "Your wrapper ID");
+        PlaceCaptioned(e, GroupBox1, 264, 72, 225, "Your wrapper ID");
         e.SetBounds(264, 72, 225, 22);
         e.SetMinValue(0);
         e.SetMaxValue(0);  // no limits
     });
     ArchiveEdit = load.Add<TSBSettingsCaptionSaveFileEdit>("ArchiveEdit", [&](TSBSettingsCaptionSaveFileEdit& e) {
-        PlaceField(e, this, 8, 376, 417, "Save archive as");
+        PlaceCaptioned(e, this, 8, 376, 417, "Save archive as");
         e.Btn()->SetWidth(21);
         TCommonDialogOptions& d = *e.DialogOptions();
         d.SetTitle("Select where to save album archive");

@@ -19,10 +19,8 @@ constexpr char kNotAnArchive[] = "This is not a valid album archive!";
 
 template <class Edit>
 void PlaceEdit(Edit& edit, vcl::Control* parent, int left, int top, const char* caption) {
-    edit.SetBounds(left, top, 417, 21);
-    edit.SetParent(parent);
+    PlaceCaptioned(edit, parent, left, top, 417, caption);
     edit.Btn()->SetWidth(21);
-    edit.Caption()->SetCaption(caption);
 }
 
 // Fixed widths (0: sized to the text): a caption never covers the value beside it.

@@ -42,6 +42,15 @@ private:
     TSBCaption* caption_;
 };
 
+// How the forms lay out a captioned field: a standard-height field at its place
+// in its parent, with its caption.
+template <class Field>
+void PlaceCaptioned(Field& field, vcl::Control* parent, int left, int top, int width, const char* caption) {
+    field.SetBounds(left, top, width, 21);
+    field.SetParent(parent);
+    field.Caption()->SetCaption(caption);
+}
+
 class TSBCaptionEdit : public TSBCaptioned<vcl::Edit> {
 public:
     using TSBCaptioned::TSBCaptioned;

@@ -10,17 +10,6 @@
 
 namespace packer {
 
-namespace {
-
-template <class Edit>
-void PlaceField(Edit& edit, vcl::Control* sheet, int left, int top, int width, const char* caption) {
-    edit.SetBounds(left, top, width, 21);
-    edit.SetParent(sheet);
-    edit.Caption()->SetCaption(caption);
-}
-
-}  // namespace
-
 TConfigInfoForm::TConfigInfoForm(vcl::Component* owner) : vcl::Form(owner) {
     SetName("ConfigInfoForm");
     SetText("Songcrate");
@@ -39,20 +28,20 @@ TConfigInfoForm::TConfigInfoForm(vcl::Component* owner) : vcl::Form(owner) {
         s.SetCaption("Album info");
     });
     ArtistEdit = load.Add<TSBCaptionEdit>("ArtistEdit", [&](TSBCaptionEdit& e) {
-        PlaceField(e, AlbumInfoSheet, 8, 16, 233, "Artist");
+        PlaceCaptioned(e, AlbumInfoSheet, 8, 16, 233, "Artist");
     });
     AlbumEdit = load.Add<TSBCaptionEdit>("AlbumEdit", [&](TSBCaptionEdit& e) {
-        PlaceField(e, AlbumInfoSheet, 8, 56, 233, "Album");
+        PlaceCaptioned(e, AlbumInfoSheet, 8, 56, 233, "Album");
     });
     ConfigSheet = load.Add<vcl::TabSheet>("ConfigSheet", [&](vcl::TabSheet& s) {
         s.SetPageControl(PC);
         s.SetCaption("Configuration");
     });
     WrapperEdit = load.Add<TSBCaptionEdit>("WrapperEdit", [&](TSBCaptionEdit& e) {
-        PlaceField(e, ConfigSheet, 8, 16, 233, "Wrapper name (you)");
+        PlaceCaptioned(e, ConfigSheet, 8, 16, 233, "Wrapper name (you)");
     });
     WrapperIDEdit = load.Add<TSBCaptionSpinEdit>("WrapperIDEdit", [&](TSBCaptionSpinEdit& e) {
-        PlaceField(e, ConfigSheet, 8, 56, 233, "Wrapper ID");
+        PlaceCaptioned(e, ConfigSheet, 8, 56, 233, "Wrapper ID");
         e.SetMinValue(0);
         e.SetMaxValue(0);  // no limits
     });

@@ -128,6 +128,28 @@ void Exit(User& u, HWND window) {
     Shortcut(u, VK_F4, [&] { return !::IsWindowVisible(window); });
 }
 
+// Presses Compress once the window's timer has enabled it.
+void PressCompress(User& u, HWND window) {
+    HWND button = u.Child(window, "Button", "&Compress");
+    if (!u.WaitFor([&] { return u.Enabled(button); }, 1000)) throw fixtures::DriverError("Compress never came on");
+    u.Click(button);
+}
+
+// Shows the window, presses Compress, answers the message box that ends the run
+// and closes the window; gives the box's "caption: text".
+std::string CompressAndAnswer(TCompressForm& form) {
+    std::string shown;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        PressCompress(u, window);
+        shown = u.AnswerMessageBox("OK", 30000);
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    return shown;
+}
+
 // A step on a window whose thread may be busy a while (the open dialog reading a
 // folder of a thousand files): busy counts as not yet.
 bool Settled(const std::function<bool()>& step) {
@@ -395,16 +417,7 @@ TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
     hostReports = 0;
     TCompressForm form(nullptr);
     form.AddSongFiles(songs);
-    UserScript user([&](User& u) {
-        HWND window = MainWindow(u);
-        HWND button = u.Child(window, "Button", "&Compress");
-        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
-        u.Click(button);
-        EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
-        Exit(u, window);
-    });
-    form.ShowModal();
-    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(CompressAndAnswer(form), "Songcrate: Compression completed");
     // The run reported to its own window: the host's callback stayed in its slot, unused.
     EXPECT_EQ(tunesheaf::ProcessDataProc, &HostProgress);
     EXPECT_EQ(hostReports, 0);
@@ -441,16 +454,7 @@ TEST_F(CompressorTest, AnExistingAlbumArchiveGetsTheSongsAddedAndKeepsItsAlbum) 
     PutString(kSettingsKey, "Album", "Other Album");
     TCompressForm form(nullptr);
     form.AddSongFiles(songs);
-    UserScript user([&](User& u) {
-        HWND window = MainWindow(u);
-        HWND button = u.Child(window, "Button", "&Compress");
-        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
-        u.Click(button);
-        EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
-        Exit(u, window);
-    });
-    form.ShowModal();
-    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(CompressAndAnswer(form), "Songcrate: Compression completed");
     tunesheaf::TTunesheafExtractor reader(archive);
     ASSERT_TRUE(reader.ReadArchive(false));
     EXPECT_EQ(reader.Artist, album.artist);
@@ -473,9 +477,7 @@ TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
         form.AddSongFiles(songs);
         UserScript user([&](User& u) {
             HWND window = MainWindow(u);
-            HWND button = u.Child(window, "Button", "&Compress");
-            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
-            u.Click(button);
+            PressCompress(u, window);
             HWND progress = u.WaitWindow("Songcrate Compressor Progress");
             EXPECT_FALSE(u.Enabled(window)) << "the window waits while it packs";
             u.Click(u.WaitChild(progress, "Button", "Cancel"));
@@ -517,17 +519,8 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
         StoreFields(c.archive);
         TCompressForm form(nullptr);
         form.AddSongFiles(c.files);
-        std::string shown;
-        UserScript user([&](User& u) {
-            HWND window = MainWindow(u);
-            HWND button = u.Child(window, "Button", "&Compress");
-            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }, 1000));
-            u.Click(button);
-            shown = u.AnswerMessageBox("OK", 10000);
-            Exit(u, window);
-        });
-        form.ShowModal();
-        EXPECT_EQ(user.Finish(), "") << c.what;
+        SCOPED_TRACE(c.what);
+        const std::string shown = CompressAndAnswer(form);
         EXPECT_EQ(shown.rfind("Error: ", 0), 0u) << c.what << ": " << shown;
         EXPECT_NE(shown.find(c.message), std::string::npos) << c.what << ": " << shown;
     }
