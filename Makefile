@@ -2,6 +2,9 @@
 PRESETS := native sanitize win32 win64
 JOBS ?= $(shell nproc)
 BUILDS := $(addprefix build-,$(PRESETS))
+# ccache (when present) shares objects between checkouts: paths below the tree count as relative.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 TESTS := $(addprefix test-,$(PRESETS))
 
 .PHONY: all setup build test demo dist test-dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
