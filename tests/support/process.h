@@ -30,10 +30,12 @@ public:
 
     bool Running();
     void Interrupt();
+    // Fails (throws) when the program has not ended within a few minutes: it is
+    // then ended by force, so a stuck program fails the test instead of hanging it.
     ProcessResult Wait();
 
 private:
-    std::string outFile_, errFile_;
+    std::string program_, outFile_, errFile_;
     int exitCode_ = -1;
     bool done_ = false;
 #ifdef _WIN32
