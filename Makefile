@@ -46,9 +46,12 @@ fuzz: build-fuzz
 bench: build-native
 	bench/run.sh build/native
 
+# Everything is built first, on every core; then the suites run side by side. The
+# Wine lanes spend most of their time waiting for windows (each on a display and a
+# prefix of its own), while the native suites, the fuzzers and the release take the cores.
 test: setup
-	$(MAKE) build
-	$(MAKE) $(TESTS) test-fuzz test-dist
+	$(MAKE) build build-fuzz
+	$(MAKE) -j3 --output-sync=target test-win32 test-win64 test-native test-sanitize test-fuzz test-dist
 
 # The main job on a fresh machine: set up, build, and pack, list, extract and
 # check an album of real MP3 files with the songcrate tool, then show the

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/fixtures.h"
 
@@ -220,13 +221,37 @@ Process::~Process() {
 bool Process::Running() {
     if (done_) return false;
 #ifdef _WIN32
-    return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) return true;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    ::CloseHandle(process_);
+    exitCode_ = static_cast<int>(code);
+    done_ = true;
+    return false;
 #else
     int status;
     if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
     done_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
+#endif
+}
+
+bool Process::Ends(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Running()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void Process::Kill() {
+    if (done_) return;
+#ifdef _WIN32
+    ::TerminateProcess(process_, 9);
+#else
+    ::kill(pid_, SIGKILL);
 #endif
 }
 

@@ -29,6 +29,10 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool Running();
+    // Whether the program ends within timeoutMs.
+    bool Ends(int timeoutMs);
+    // Ends the program at once, as a crash would (exit 9 on Windows, SIGKILL on POSIX).
+    void Kill();
     void Interrupt();
     // Fails (throws) when the program has not ended within a few minutes: it is
     // then ended by force, so a stuck program fails the test instead of hanging it.
