@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test demo dist test-dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
+.PHONY: all setup build test check demo dist test-dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
 
 all: build
 
@@ -52,6 +52,11 @@ bench: build-native
 test: setup
 	$(MAKE) build build-fuzz
 	$(MAKE) -j3 --output-sync=target test-win32 test-win64 test-native test-sanitize test-fuzz test-dist
+
+# The quick loop while working: native, sanitizers and 32-bit Windows, side by side.
+check: setup
+	$(MAKE) build-native build-sanitize build-win32
+	$(MAKE) -j3 --output-sync=target test-win32 test-native test-sanitize
 
 # The main job on a fresh machine: set up, build, and pack, list, extract and
 # check an album of real MP3 files with the songcrate tool, then show the
