@@ -30,6 +30,10 @@ public:
 
     bool Running();
     void Interrupt();
+#ifndef _WIN32
+    // The terminal closing under the program: SIGHUP.
+    void Hangup();
+#endif
     ProcessResult Wait();
 
 private:
