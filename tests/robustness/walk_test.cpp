@@ -132,7 +132,9 @@ protected:
 
 TEST_F(Walk, EveryFailingCallEndsInATrueResult) {
     int points = 0;
+    std::string counts;
     for (const Operation& op : kOperations) {
+        const int walked = points;
         Prepare(op);
         const Snapshot before = Take();
         const fixtures::ProcessResult complete = fixtures::Run(driver_, Args(op, "0"));
@@ -158,13 +160,15 @@ TEST_F(Walk, EveryFailingCallEndsInATrueResult) {
             }
             ++points;
         }
+        counts += std::string(" ") + op.verb + " " + std::to_string(points - walked);
     }
     RecordProperty("fault_points", points);
-    std::printf("fault points walked: %d\n", points);
+    std::printf("fault points walked: %d (%s)\n", points, counts.c_str() + 1);
 }
 
 TEST_F(Walk, AKillAtEveryCallLeavesTheOldOrTheNewState) {
     int points = 0;
+    std::string counts;
     for (const Operation& op : kOperations) {
         Prepare(op);
         const Snapshot before = Take();
@@ -182,9 +186,10 @@ TEST_F(Walk, AKillAtEveryCallLeavesTheOldOrTheNewState) {
             ExpectBeforeOrAfter(before, after, Take(), false, what);
             ++points;
         }
+        counts += std::string(" ") + op.verb + " " + std::to_string(calls);
     }
     RecordProperty("crash_points", points);
-    std::printf("crash points walked: %d\n", points);
+    std::printf("crash points walked: %d (%s)\n", points, counts.c_str() + 1);
 }
 
 }  // namespace
