@@ -514,10 +514,11 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
                !(fs::file_size(c.growing, ec) > 20 * 1024 * 1024 && !ec))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(tool.Running()) << "finished before it could be interrupted";
-        if (c.hangup)
-            tool.Hangup();
-        else
-            tool.Interrupt();
+#ifdef _WIN32
+        tool.Interrupt();
+#else
+        c.hangup ? tool.Hangup() : tool.Interrupt();
+#endif
         const ProcessResult r = tool.Wait();
         ExpectRefusal(r, c.args[1]);
         EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
