@@ -595,4 +595,29 @@ TEST_F(Cli, AFileSizeLimitFailsTheAddAndKeepsTheAlbum) {
     EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "big.mp3", "tool"}));
 }
 #endif
+
+#ifndef _WIN32
+// Removing grows with the number of songs, not with its square: half of 40,000
+// songs go in well under the bound (a name-by-name search took about a minute).
+// Windows command lines cannot carry 20,000 names.
+TEST_F(Cli, RemovingHalfOfFortyThousandSongsTakesSeconds) {
+    std::vector<fixtures::Song> songs;
+    Args args = {"-q", "remove", Path("album.mp3")};
+    for (int i = 0; i < 40000; ++i) {
+        songs.push_back({"song " + std::to_string(i) + ".mp3", std::string(1, static_cast<char>('a' + i % 26))});
+        if (i % 2 == 1) args.push_back(songs.back().name);
+    }
+    const std::string album = WriteArchive("album.mp3", WithSongs(songs));
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = Run(args);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(10))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    std::vector<fixtures::Song> left;
+    for (std::size_t i = 0; i < songs.size(); i += 2) left.push_back(songs[i]);
+    EXPECT_TRUE(ReadFile(album) == BuildArchive(WithSongs(left)));
+}
+#endif
+
 }  // namespace
