@@ -44,8 +44,8 @@ public:
     ~FileSizeSignalHeld() {
         if (sigismember(&previous_, SIGXFSZ) != 1 && !wasPending_) {
             sigset_t pending;
-            const timespec now{0, 0};
-            if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) ::sigtimedwait(&set_, nullptr, &now);
+            const timespec noWait{0, 0};
+            if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) ::sigtimedwait(&set_, nullptr, &noWait);
         }
         ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
