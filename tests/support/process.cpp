@@ -272,6 +272,8 @@ void Process::Interrupt() {
 #else
 void Process::Interrupt() { ::kill(pid_, SIGINT); }
 
+void Process::Hangup() { ::kill(pid_, SIGHUP); }
+
 // Takes what the terminal holds, so the program never blocks on a full one.
 void Process::ReadTerminal(int waitMs) {
     pollfd fd{terminal_, POLLIN, 0};

@@ -34,6 +34,10 @@ public:
     // Ends the program at once, as a crash would (exit 9 on Windows, SIGKILL on POSIX).
     void Kill();
     void Interrupt();
+#ifndef _WIN32
+    // The terminal closing under the program: SIGHUP.
+    void Hangup();
+#endif
     // Fails (throws) when the program has not ended within a few minutes: it is
     // then ended by force, so a stuck program fails the test instead of hanging it.
     ProcessResult Wait();
