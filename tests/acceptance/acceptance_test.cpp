@@ -59,7 +59,7 @@ public:
         si.cb = sizeof si;
         std::string line = commandLine;
         if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, kWork.c_str(), &si, &info_))
-            throw std::runtime_error("cannot start " + commandLine);
+            throw std::runtime_error("cannot start " + commandLine + ": error " + std::to_string(::GetLastError()));
         ::CloseHandle(info_.hThread);
     }
     ~Program() {

@@ -321,7 +321,7 @@ TEST_F(Setup, TheVerbOpensTheExtractorOnAnArchiveWhosePathHasBlanks) {
     run.lpVerb = "Extract with Songcrate";
     run.lpFile = archive.c_str();
     run.nShow = SW_SHOWNORMAL;
-    ASSERT_TRUE(::ShellExecuteExA(&run));
+    ASSERT_TRUE(::ShellExecuteExA(&run)) << "the shell did not run the verb: error " << ::GetLastError();
     ASSERT_NE(run.hProcess, nullptr);
     User u(::GetProcessId(run.hProcess));
     try {

@@ -37,6 +37,7 @@ int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body, bool signa
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
+        ::alarm(120);  // a child that hangs ends, so the test fails instead of waiting for ever
         std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
         const rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(250);
