@@ -39,9 +39,11 @@ public:
     // Files is rewritten into the work list when an existing archive is involved.
     std::int32_t AddFiles(std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
                           std::string Wrapper, std::int32_t WrapperID);
-    // Names holds the names of songs to drop, as they are listed (letter case
-    // ignored). Returns 0, E_BAD_ARCHIVE, E_EABORTED, or E_NO_FILES when no song
-    // matches (the archive is left untouched).
+    // Names holds the names of songs to drop, as they are listed (whole, or cut
+    // to the listed length; letter case ignored). Returns 0, E_BAD_ARCHIVE,
+    // E_EABORTED, or E_NO_FILES when no song matches (the archive is left
+    // untouched); throws WriterError when a name could mean more songs than it
+    // was given for.
     std::int32_t RemoveFiles(std::vector<std::string>& Names);
 
     void ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size);
@@ -49,6 +51,7 @@ public:
     platform::File Stream;
     std::string ArchiveName;
     bool Cancelled = false;
+    std::size_t SongsRemoved = 0;  // by RemoveFiles: the songs dropped
     ProgressSink Progress;  // instead of the module's slot, when set
 
 private:
@@ -62,10 +65,14 @@ private:
     std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<std::string>& work);
     void CopySongData(const Entry& entry, TTunesheafExtractor* old);
     TTunesheafExtractor OpenForRewrite();
+    void RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& keys);
     std::int32_t PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list, bool deleting);
     std::string GetTempArchiveName(const std::string& archive);
     void FinishArchive(const std::string& tempName, const std::string& archive);
 };
+
+// Throws WriterError naming the file when its name cannot be a song's (SongNameFault).
+void CheckSongName(const std::string& fileName);
 
 // The 1315-byte tag body; throws WriterError when the texts do not fit it.
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,

@@ -79,7 +79,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // A flock lock belongs to the open file description, as a Windows handle's
     // share mode does; taking it before truncating keeps a held file intact.
-    if (!LockFor(fd, mode)) fail(fd, "The file is in use by another process.");
+    if (!LockFor(fd, mode)) fail(fd, kFileInUse);
     // Only a file with content is cut: ext4 takes a cut to 0 as a sign of a file
     // being replaced and flushes it at close, which would stall every new file.
     if (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {

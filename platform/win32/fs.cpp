@@ -20,7 +20,8 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool RemoveFile(const std::string& path) { return ::DeleteFileW(WidePath(path).c_str()) != 0; }
+// Never the file a dropped trailing dot or blank would lead to.
+bool RemoveFile(const std::string& path) { return !LeadsElsewhere(path) && ::DeleteFileW(WidePath(path).c_str()) != 0; }
 
 bool IsReadOnlyFile(const std::string& path) {
     DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
