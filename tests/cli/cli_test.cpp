@@ -500,6 +500,15 @@ TEST_F(Cli, RemoveCountsTheSongsItRemoved) {
     EXPECT_EQ(r.out, "Removed 1 song from " + archive + ".\n");
 }
 
+TEST_F(Cli, AddingTheAlbumToItselfIsRefusedForWhatItIs) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    const std::string original = ReadFile(archive);
+    const ProcessResult r = Run({"add", archive, archive});
+    ExpectRefusal(r, "is the album archive itself");
+    EXPECT_EQ(r.err.find("another process"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(archive) == original);
+}
+
 TEST_F(Cli, NoSongIsExtractedOverTheArchiveBeingRead) {
     const Album album = WithSongs({{"a.mp3", "1"}, {"album.mp3", "22"}});
     const std::string archive = WriteArchive("album.mp3", album);

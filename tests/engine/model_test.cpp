@@ -201,7 +201,7 @@ private:
                                     folder.string() + "/" + Native(PlainFileName(reader.Songs[i].Name))));
         std::set<std::string> expected;
         for (const ModelSong& s : songs_) {
-            expected.insert(s.name);
+            expected.insert(text_.ToUtf8(text_.ToArchive(s.name)));  // as the folder listing gives names
             EXPECT_TRUE(fixtures::ReadFile(folder.string() + "/" + s.name) == s.data) << s.name;
         }
         EXPECT_EQ(fixtures::FileNames(folder), expected);
