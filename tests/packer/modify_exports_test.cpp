@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "engine/reader.h"
@@ -463,24 +464,30 @@ TEST_F(ModifyExports, DeletingTellsLongNamesApartByTheirWholeName) {
 }
 
 TEST_F(ModifyExports, AWideNameThatDoesNotConvertExactlyIsRefused) {
-    const std::string archive = Archive("plain.mp3", {{"a.mp3", "A"}});
-    const std::string bytes = fixtures::ReadFile(archive);
-    // The file a lone surrogate would turn into: U+FFFD in its name.
-    const fs::path replaced = dir_.Path() / "src" / fs::path(u"x\uFFFD.mp3");
-    { std::ofstream(replaced, std::ios::binary) << "someone's song"; }
+    // The album a lone surrogate would turn into: U+FFFD in its name.
+    const fs::path replaced = dir_.Path() / fs::path(u"alb\uFFFD.mp3");
+    fixtures::Album album;
+    album.songs = {{"a.mp3", "A"}, {"b.mp3", "B"}};
+    const std::string bytes = fixtures::BuildArchive(album);
+    { std::ofstream(replaced, std::ios::binary) << bytes; }
     ASSERT_TRUE(fs::exists(replaced));
-    const std::u16string src = (dir_.Path() / "src").u16string() + static_cast<char16_t>(kSep);
-    std::u16string list = u"x";
-    list += static_cast<char16_t>(0xD800);
-    list += u".mp3";
-    list += u'\0';
-    list += u'\0';
-    std::u16string packed = fs::path(archive).u16string();
-    std::u16string srcPath = src;
-    EXPECT_NE(plugin_.PackFilesW(reinterpret_cast<WcxChar*>(&packed[0]), nullptr,
-                                 reinterpret_cast<WcxChar*>(&srcPath[0]), reinterpret_cast<WcxChar*>(&list[0]),
-                                 PK_PACK_MOVE_FILES),
+    Song("c.mp3", "C");
+    const auto wide = [](std::u16string text) {
+        text.push_back(u'\0');
+        return text;
+    };
+    std::u16string lone = dir_.Path().u16string() + static_cast<char16_t>(kSep) + u"alb";
+    lone += static_cast<char16_t>(0xD800);
+    lone += u".mp3";
+    std::u16string packed = wide(lone), src = wide(fs::path(Src()).u16string()), songs = wide(wide(u"c.mp3")),
+                   names = wide(wide(u"a.mp3"));
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_NE(plugin_.DeleteFilesW(reinterpret_cast<WcxChar*>(&packed[0]), reinterpret_cast<WcxChar*>(&names[0])), 0);
+    EXPECT_NE(plugin_.PackFilesW(reinterpret_cast<WcxChar*>(&packed[0]), nullptr, reinterpret_cast<WcxChar*>(&src[0]),
+                                 reinterpret_cast<WcxChar*>(&songs[0]), PK_PACK_MOVE_FILES),
               0);
-    ExpectUntouched(archive, bytes, fs::last_write_time(archive), "lone surrogate");
-    EXPECT_TRUE(fs::exists(replaced));
+    boxes.Stop();
+    std::ifstream in(replaced, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
+    EXPECT_EQ(fixtures::ReadFile(Src() + "c.mp3"), "C");
 }
