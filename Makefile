@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test demo dist test-dist clean fuzz build-fuzz test-fuzz model $(BUILDS) $(TESTS)
+.PHONY: all setup build test check demo dist test-dist clean fuzz build-fuzz test-fuzz model $(BUILDS) $(TESTS)
 
 all: build
 
@@ -23,10 +23,11 @@ build: $(BUILDS)
 test-native test-sanitize: test-%: build-%
 	ctest --test-dir build/$* --output-on-failure -j $(JOBS)
 
-# Windows tests run under Wine inside a virtual X server; one wineserver serves
-# the whole run so that every test program starts quickly.
+# Windows tests run under Wine on a virtual display of their own; one wineserver
+# serves the whole run so that every test program starts quickly. Each bitness has
+# its own display and prefix, so the two can run side by side.
 test-win32 test-win64: test-%: build-%
-	xvfb-run -a -s "-screen 0 1280x1024x24" tools/with-wineserver $* $(CURDIR)/build/$*/wineprefix \
+	tools/with-xvfb 1280x1024x24 tools/with-wineserver $* $(CURDIR)/build/$*/wineprefix \
 	  ctest --test-dir build/$* --output-on-failure -j $(JOBS)
 
 # libFuzzer targets in their own clang tree: a bounded run in every test, a long one on request.
@@ -54,9 +55,17 @@ model: build-native
 bench: build-native
 	bench/run.sh build/native
 
+# Everything is built first, on every core; then the suites run side by side. The
+# Wine lanes spend most of their time waiting for windows (each on a display and a
+# prefix of its own), while the native suites, the fuzzers and the release take the cores.
 test: setup
-	$(MAKE) build
-	$(MAKE) $(TESTS) test-fuzz test-dist
+	$(MAKE) build build-fuzz
+	$(MAKE) -j3 --output-sync=target test-win32 test-win64 test-native test-sanitize test-fuzz test-dist
+
+# The quick loop while working: native, sanitizers and 32-bit Windows, side by side.
+check: setup
+	$(MAKE) build-native build-sanitize build-win32
+	$(MAKE) -j3 --output-sync=target test-win32 test-native test-sanitize
 
 # The main job on a fresh machine: set up, build, and pack, list, extract and
 # check an album of real MP3 files with the songcrate tool, then show the

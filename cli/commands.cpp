@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 
 #include "cli/errors.h"
 #include "cli/progress.h"
@@ -105,14 +106,13 @@ void Pack(const Settings& settings, const std::string& archive, const std::vecto
     const std::string storedAlbum = ArchiveText(text, archive, "the album title", album);
     const std::string storedWrapper = ArchiveText(text, archive, "the wrapper name", wrapper.name);
     const SongFiles songs(files, text);
-    std::vector<std::string> paths = files;
 
     platform::CatchInterrupt();
     MessageCapture capture;
     int code;
     {
         Progress progress(!settings.quiet, text, songs.TotalBytes());
-        code = TTunesheafCreator(archive, text).AddFiles(paths, storedArtist, storedAlbum, storedWrapper, wrapper.id);
+        code = TTunesheafCreator(archive, text).AddFiles(files, storedArtist, storedAlbum, storedWrapper, wrapper.id);
     }
     CheckWriterResult(code, archive, capture, existing);
 }
@@ -222,11 +222,11 @@ int Remove(const Settings& settings, const std::string& archive, const std::vect
     std::vector<std::string> stored;
     {
         const auto reader = OpenArchive(archive);
+        std::unordered_set<std::string> songKeys;
+        for (const TSong& song : reader->Songs) songKeys.insert(platform::AnsiUpperCase(song.Name));
         for (const std::string& name : names) {
             const std::string wanted = SongNameToFind(text, archive, name);
-            bool found = false;
-            for (const TSong& song : reader->Songs)
-                found = found || SameSongName(tunesheaf::PlainFileName(wanted), song.Name);
+            const bool found = songKeys.count(platform::AnsiUpperCase(tunesheaf::PlainFileName(wanted))) != 0;
             if (!found) throw Refusal(archive, "has no song named \"" + name + "\". The archive is unchanged.");
             stored.push_back(wanted);
         }

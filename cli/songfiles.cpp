@@ -1,6 +1,6 @@
 #include "cli/songfiles.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "cli/errors.h"
 #include "engine/writer.h"
@@ -12,7 +12,7 @@
 namespace cli {
 
 SongFiles::SongFiles(const std::vector<std::string>& files, const platform::TextConverter& text) {
-    std::vector<std::string> keys;
+    std::unordered_set<std::string> keys;
     for (const std::string& file : files) {
         if (platform::IsDirectory(file)) throw Refusal(file, "is a folder; only files can be packed.");
         const std::string base = platform::BaseName(file);
@@ -25,10 +25,8 @@ SongFiles::SongFiles(const std::vector<std::string>& files, const platform::Text
         } catch (const platform::CodePageError& e) {
             throw Refusal(file, std::string("the name cannot be stored in the archive: ") + e.what());
         }
-        const std::string key = platform::AnsiUpperCase(stored);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        if (!keys.insert(platform::AnsiUpperCase(stored)).second)
             throw Refusal(file, "another file of the same name is packed too; an album holds one song per name.");
-        keys.push_back(key);
         totalBytes_ += platform::File(file, platform::File::Mode::Read).Size();
     }
 }

@@ -5,29 +5,24 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <set>
+#include <unordered_set>
 
 #include "engine/format.h"
 #include "engine/progress.h"
 #include "engine/reader.h"
 #include "engine/results.h"
 #include "engine/config_file.h"
-#include "platform/SBUtils.h"
 #include "platform/fs.h"
 #include "platform/messages.h"
 #include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/text.h"
-#include "platform/volume.h"
 
 namespace tunesheaf {
 
 namespace {
 
-const std::string kKeptPrefix = "EX::";
 constexpr std::size_t kTagTextRoom = kTagBodySize - (4 * kFrameHeaderSize + 16 + 3 * 13);  // 1220
-
-bool IsKeptEntry(const std::string& entry) { return entry.compare(0, kKeptPrefix.size(), kKeptPrefix) == 0; }
 
 std::string WriteFrame(const std::string& id, const std::string& prefix, const std::string& text) {
     const std::string content = prefix + text;
@@ -69,7 +64,7 @@ std::string NewSiblingName(const std::string& archiveName) {
     }
 }
 
-// Removes a half-written output file unless the operation got through.
+// Removes a half-written output file unless it has taken its place.
 class OutputGuard {
 public:
     OutputGuard(platform::File& stream, std::string path) : stream_(stream), path_(std::move(path)) {}
@@ -153,9 +148,9 @@ std::string CutKey(const std::string& key) { return key.substr(0, kMaxListedName
 
 }  // namespace
 
-std::int32_t TTunesheafCreator::AddFiles(std::vector<std::string>& Files, const std::string& Artist,
+std::int32_t TTunesheafCreator::AddFiles(const std::vector<std::string>& Files, const std::string& Artist,
                                          const std::string& Album, std::string Wrapper, std::int32_t WrapperID) {
-    std::vector<std::string> keys;
+    std::unordered_set<std::string> keys;
     for (const std::string& file : Files) {
         if (!file.empty() && (file.back() == '\\' || file.back() == '/' || platform::IsDirectory(file))) {
             platform::ShowMessageBox({nullptr, "Adding directories to an archive is not supported!", "Error",
@@ -163,29 +158,32 @@ std::int32_t TTunesheafCreator::AddFiles(std::vector<std::string>& Files, const 
             return E_NOT_SUPPORTED;
         }
         // Two songs of one name could not both be extracted again.
-        const std::string key = SongKey(StoredName(file));
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        if (!keys.insert(SongKey(StoredName(file))).second)
             throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + platform::BaseName(file) +
                                                    "\". An album holds one song per name.");
-        keys.push_back(key);
         if (platform::SameFile(file, ArchiveName))
             throw WriterError(E_NOT_SUPPORTED, "\"" + file + "\" is the album archive itself: an album cannot hold itself.");
     }
-    if (!platform::PathExists(ArchiveName)) return Write(nullptr, Files, Artist, Album, std::move(Wrapper), WrapperID);
+    std::vector<Source> work;
+    if (!platform::PathExists(ArchiveName)) {
+        for (const std::string& file : Files) work.emplace_back(std::in_place_type<NewFile>, NewFile{file});
+        return Write(nullptr, work, Artist, Album, std::move(Wrapper), WrapperID);
+    }
 
     TTunesheafExtractor old = OpenForRewrite();
-    const std::int32_t prepared = PrepareFileList(old, Files, false);
-    if (prepared != E_SUCCESS) return prepared;
+    const std::int32_t planned = PlanWork(old, Files, false, work);
+    if (planned != E_SUCCESS) return planned;
     const std::string artist = old.Artist, album = old.Album;
-    return Write(&old, Files, artist, album, std::move(Wrapper), WrapperID);
+    return Write(&old, work, artist, album, std::move(Wrapper), WrapperID);
 }
 
-std::int32_t TTunesheafCreator::RemoveFiles(std::vector<std::string>& Names) {
+std::int32_t TTunesheafCreator::RemoveFiles(const std::vector<std::string>& Names) {
     TTunesheafExtractor old = OpenForRewrite();
-    const std::int32_t prepared = PrepareFileList(old, Names, true);
-    if (prepared != E_SUCCESS) return prepared;
+    std::vector<Source> work;
+    const std::int32_t planned = PlanWork(old, Names, true, work);
+    if (planned != E_SUCCESS) return planned;
     const std::string artist = old.Artist, album = old.Album, wrapper = old.Wrapper;
-    return Write(&old, Names, artist, album, wrapper, old.WrapperID);
+    return Write(&old, work, artist, album, wrapper, old.WrapperID);
 }
 
 TTunesheafExtractor TTunesheafCreator::OpenForRewrite() {
@@ -195,23 +193,20 @@ TTunesheafExtractor TTunesheafCreator::OpenForRewrite() {
     return TTunesheafExtractor(ArchiveName, platform::File::Mode::ReadExclusive);
 }
 
-std::int32_t TTunesheafCreator::PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list,
-                                                bool deleting) {
+std::int32_t TTunesheafCreator::PlanWork(TTunesheafExtractor& old, const std::vector<std::string>& list,
+                                         bool deleting, std::vector<Source>& work) {
     // Deleting names songs as they are listed; adding names files.
-    std::vector<std::string> keys;
-    for (const std::string& entry : list) keys.push_back(SongKey(deleting ? entry : StoredName(entry)));
-    std::vector<std::string> given = list;
+    std::unordered_set<std::string> keys;
+    for (const std::string& entry : list) keys.insert(SongKey(deleting ? entry : StoredName(entry)));
     if (!old.ReadArchive(false)) return E_BAD_ARCHIVE;
 
     // A name given for deleting is a song's whole shown name, or the cut one.
-    if (deleting) RefuseAmbiguousNames(old, keys);
-    const std::set<std::string> named(keys.begin(), keys.end());
-    std::vector<std::string> work;
+    if (deleting) RefuseAmbiguousNames(old, list);
     for (std::size_t i = 0; i < old.Songs.size(); ++i) {
         const TSong& song = old.Songs[i];
         const std::string key = SongKey(song.Name);
-        if (!named.count(key) && !(deleting && named.count(CutKey(key)))) {
-            work.push_back(kKeptPrefix + std::to_string(i));
+        if (!keys.count(key) && !(deleting && keys.count(CutKey(key)))) {
+            work.emplace_back(std::in_place_type<KeptSong>, KeptSong{i});
         } else if (deleting) {
             ++SongsRemoved;
             ReportProgress("Deleting: ", song.Name, song.Size);
@@ -219,16 +214,16 @@ std::int32_t TTunesheafCreator::PrepareFileList(TTunesheafExtractor& old, std::v
     }
     // Rewriting the same songs again would change nothing but the risk.
     if (deleting && work.size() == old.Songs.size()) return E_NO_FILES;
-    if (!deleting) work.insert(work.end(), given.begin(), given.end());
-    list = std::move(work);
+    if (!deleting)
+        for (const std::string& file : list) work.emplace_back(std::in_place_type<NewFile>, NewFile{file});
     return E_SUCCESS;
 }
 
 // A name that means more songs than it was given for (songs of one shown name,
 // or of one cut name) cannot tell which of them to delete.
-void TTunesheafCreator::RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& keys) {
+void TTunesheafCreator::RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& names) {
     std::map<std::string, std::size_t> given, whole, cut;
-    for (const std::string& key : keys) ++given[key];
+    for (const std::string& name : names) ++given[SongKey(name)];
     for (const TSong& song : old.Songs) {
         const std::string key = SongKey(song.Name);
         ++whole[key];
@@ -246,27 +241,28 @@ void TTunesheafCreator::RefuseAmbiguousNames(const TTunesheafExtractor& old, con
 // Sizes, names and offsets of every song, checked against what the format can
 // hold before anything is written.
 std::vector<TTunesheafCreator::Entry> TTunesheafCreator::PlanEntries(TTunesheafExtractor* old,
-                                                                     const std::vector<std::string>& work) {
+                                                                     const std::vector<Source>& work) {
     const std::int64_t archiveSize = old ? old->Stream.Size() : 0;
     std::vector<Entry> entries;
     std::int64_t dataPos = static_cast<std::int64_t>(kFirstRecordOffset + kRecordSize * work.size());
     std::int64_t total = dataPos;
-    for (const std::string& item : work) {
+    entries.reserve(work.size());
+    for (const Source& item : work) {
         Entry e;
         std::int64_t size;
-        if (old && IsKeptEntry(item)) {
+        if (const KeptSong* kept = std::get_if<KeptSong>(&item)) {
             e.kept = true;
-            e.index = static_cast<std::int32_t>(std::stol(item.substr(kKeptPrefix.size())));
-            const TSong& song = old->Songs.at(static_cast<std::size_t>(e.index));
+            e.index = static_cast<std::int32_t>(kept->index);
+            const TSong& song = old->Songs.at(kept->index);
             e.name = song.Name;
             size = song.Size;
             if (song.Size < 0 || song.Offset < 0 || std::int64_t{song.Offset} + song.Size > archiveSize)
                 throw WriterError(E_BAD_ARCHIVE, "The archive \"" + ArchiveName + "\" is damaged: the data of \"" +
                                                      song.Name + "\" lies outside the file.");
         } else {
-            e.path = item;
-            e.name = StoredName(item);
-            size = platform::File(item, platform::File::Mode::Read).Size();
+            e.path = std::get<NewFile>(item).path;
+            e.name = StoredName(e.path);
+            size = platform::File(e.path, platform::File::Mode::Read).Size();
         }
         total += size;
         if (total > std::numeric_limits<std::int32_t>::max())
@@ -283,7 +279,7 @@ std::vector<TTunesheafCreator::Entry> TTunesheafCreator::PlanEntries(TTunesheafE
     return entries;
 }
 
-std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vector<std::string>& work,
+std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vector<Source>& work,
                                       const std::string& artist, const std::string& album, std::string wrapper,
                                       std::int32_t wrapperId) {
     const std::string tag = BuildTag(artist, album, std::move(wrapper), wrapperId);
@@ -291,19 +287,18 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
 
     // A link stays a link: the file it leads to is the one rebuilt and replaced.
     const std::string real = old ? platform::RealFilePath(ArchiveName) : ArchiveName;
-    const std::string target = old ? GetTempArchiveName(real) : ArchiveName;
-    // A new archive must not replace a file that appeared meanwhile; the guard
-    // only ever removes what this operation created.
-    if (!old) Stream = platform::File(target, platform::File::Mode::CreateNew);
+    // The new archive is written beside the old one, or where a new one goes, and
+    // takes its name only when complete: a crash or a full disk leaves the old
+    // archive whole, or no new one.
+    const std::string target = NewTempBeside(real);
     OutputGuard guard(Stream, target);
-    if (old) {
-        Stream = platform::File(target, platform::File::Mode::Create);
-        Stream.TakeOwnerAndModeOf(real);
-    }
+    Stream = platform::File(target, platform::File::Mode::Create);
+    if (old) Stream.TakeOwnerAndModeOf(real);
 
     unsigned char header[kHeaderSize] = {'I', 'D', '3', 0x03, 0x00, 0x00};
     EncodeSyncSafe(static_cast<std::uint32_t>(tag.size()), header + 6);
     std::string head(reinterpret_cast<char*>(header), kHeaderSize);
+    head.reserve(kHeaderSize + tag.size() + kCountFieldSize + kRecordSize * entries.size());
     head += tag;
     head += SongCountField(entries.size());
     for (const Entry& e : entries) {
@@ -317,16 +312,19 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
         if (Cancelled) break;
         CopySongData(e, old);
     }
-    if (old) old->Stream.Close();  // the archive must be free before it is replaced
     if (Cancelled) return E_EABORTED;
 
     Stream.Flush();
-    Stream.Close();
+    if (old) {
+        // The old archive stays held until the new one has its name: a second
+        // writer is refused meanwhile instead of rebuilding what is about to go.
+        old->Stream.ReplaceWith(Stream, real);
+    } else {
+        // A new archive must not replace a file that appeared meanwhile.
+        Stream.Close();
+        platform::MoveToNewName(target, ArchiveName);
+    }
     guard.Keep();
-    if (old)
-        FinishArchive(target, real);
-    else
-        platform::SyncFolderOf(target);
     return E_SUCCESS;
 }
 
@@ -357,45 +355,16 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
     }
 }
 
-std::string TTunesheafCreator::GetTempArchiveName(const std::string& archive) {
-    if (platform::DriveType(platform::VolumeRoot(archive)) == platform::kDriveFixed) {
-        const std::int64_t free = platform::FreeBytesOnDrive(archive);
-        const std::int64_t size = platform::FileSizeOf64(archive);
-        if (size <= free) return NewSiblingName(archive);
-    }
-    return platform::TempFileName("SGC", 0);
-}
-
-void TTunesheafCreator::FinishArchive(const std::string& tempName, const std::string& archive) {
-    if (platform::SameVolume(tempName, archive)) {
-        try {
-            platform::ReplaceFileAtomically(tempName, archive);
-        } catch (...) {
-            platform::RemoveFile(tempName);
-            throw;
-        }
-        return;
-    }
-    // The rebuilt archive lies on another volume: copy it back over the old one.
-    // Should that fail, the complete new archive stays where it is.
-    ReportProgress("Copying archive to final destination", "", 0);
+std::string TTunesheafCreator::NewTempBeside(const std::string& archive) const {
+    // Only a rename in the archive's own folder replaces it in one step; a copy
+    // from anywhere else could be cut short and leave a damaged album.
     try {
-        platform::File source(tempName, platform::File::Mode::Read);
-        platform::File dest(archive, platform::File::Mode::Create);
-        const std::int64_t size = source.Size();
-        const std::int64_t blockSize = static_cast<std::int64_t>(kCopyBlockSize);
-        for (std::int64_t done = 0; done < size; done += blockSize) {
-            const std::int64_t block = std::min(blockSize, size - done);
-            if (source.CopyTo(dest, block) != block) ThrowDataEndsEarly(tempName, tempName);
-            dest.StartWriteBack();
-            platform::ProcessPendingMessages();
-        }
-        dest.Flush();
-    } catch (const std::exception& e) {
-        throw WriterError(E_EWRITE, "The rebuilt archive could not be copied to \"" + ArchiveName + "\": " + e.what() +
-                                        " The complete new archive is kept in \"" + tempName + "\".");
+        return NewSiblingName(archive);
+    } catch (const platform::FileError& e) {
+        throw WriterError(E_EWRITE, "No temporary file can be made beside \"" + ArchiveName + "\", where the " +
+                                        "album is written before it takes its name: " + e.what() +
+                                        " Nothing was changed.");
     }
-    platform::RemoveFile(tempName);
 }
 
 }  // namespace tunesheaf

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/progress.h"
@@ -36,15 +37,14 @@ public:
     // name. Returns 0, E_BAD_ARCHIVE, E_EABORTED or E_NOT_SUPPORTED; throws
     // platform::FileError on failures, and WriterError for what it refuses: two
     // files of one name, a name the code page or a Windows file name cannot hold.
-    // Files is rewritten into the work list when an existing archive is involved.
-    std::int32_t AddFiles(std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
+    std::int32_t AddFiles(const std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
                           std::string Wrapper, std::int32_t WrapperID);
     // Names holds the names of songs to drop, as they are listed (whole, or cut
     // to the listed length; letter case ignored). Returns 0, E_BAD_ARCHIVE,
     // E_EABORTED, or E_NO_FILES when no song matches (the archive is left
     // untouched); throws WriterError when a name could mean more songs than it
     // was given for.
-    std::int32_t RemoveFiles(std::vector<std::string>& Names);
+    std::int32_t RemoveFiles(const std::vector<std::string>& Names);
 
     void ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size);
 
@@ -56,19 +56,30 @@ public:
 
 private:
     struct Entry;  // one song of the archive being written
+    // Where a song of the new archive comes from.
+    struct KeptSong {
+        std::size_t index;  // in the old archive
+    };
+    struct NewFile {
+        std::string path;
+    };
+    using Source = std::variant<KeptSong, NewFile>;
 
     platform::TextConverter names_;
     // The name a song file is stored under; WriterError when it cannot be one.
     std::string StoredName(const std::string& path) const;
-    std::int32_t Write(TTunesheafExtractor* old, const std::vector<std::string>& work, const std::string& artist,
+    std::int32_t Write(TTunesheafExtractor* old, const std::vector<Source>& work, const std::string& artist,
                        const std::string& album, std::string wrapper, std::int32_t wrapperId);
-    std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<std::string>& work);
+    std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<Source>& work);
     void CopySongData(const Entry& entry, TTunesheafExtractor* old);
     TTunesheafExtractor OpenForRewrite();
-    void RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& keys);
-    std::int32_t PrepareFileList(TTunesheafExtractor& old, std::vector<std::string>& list, bool deleting);
-    std::string GetTempArchiveName(const std::string& archive);
-    void FinishArchive(const std::string& tempName, const std::string& archive);
+    void RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& names);
+    // The songs of old that stay, followed by the files added; E_NO_FILES when
+    // deleting names no song.
+    std::int32_t PlanWork(TTunesheafExtractor& old, const std::vector<std::string>& list, bool deleting,
+                          std::vector<Source>& work);
+    // A new empty file beside the archive that the new archive is written to.
+    std::string NewTempBeside(const std::string& archive) const;
 };
 
 // Throws WriterError naming the file when its name cannot be a song's (SongNameFault).

@@ -258,12 +258,11 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
     std::int32_t wrapperId;
     tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, wrapper, wrapperId);
     wrapper = ArchiveText(names, wrapper, "wrapper name");
-    const std::vector<std::string> sources = list;  // AddFiles turns list into its work list
     TTunesheafCreator writer(packedFile, names);
     writer.Progress = [&](const std::string& text, int size) { return g_host.Call(names, text, size); };
     const int result = writer.AddFiles(list, artist, album, wrapper, wrapperId);
     if (result != E_SUCCESS || !(flags & PK_PACK_MOVE_FILES)) return result;
-    return DeleteMovedSources(sources, packedFile);
+    return DeleteMovedSources(list, packedFile);
 }
 
 // DeleteFiles in both forms; names are songs' names in the archives' code page.

@@ -8,8 +8,8 @@ namespace platform {
 // True when standard error is a terminal (a console window on Windows).
 bool StandardErrorIsTerminal();
 
-// From now on Ctrl+C (and on POSIX SIGTERM) no longer ends the process; it only
-// makes InterruptRequested() true.
+// From now on Ctrl+C (and on POSIX SIGTERM and SIGHUP) no longer ends the
+// process; it only makes InterruptRequested() true.
 void CatchInterrupt();
 
 bool InterruptRequested();

@@ -3,6 +3,9 @@
 // share mode; on POSIX a shared or exclusive flock on the open file description,
 // so a second opener inside Songcrate is refused the same way (where the file
 // system cannot lock, as some network mounts, the file is opened unlocked).
+// Windows renames no file over one that is open, so a writer there also holds a
+// mutex named after the file's full path, which outlasts the handle until the
+// replacement has taken the name.
 // Only regular files are opened: a FIFO or device named like a song would block
 // the caller or never end.
 #pragma once
@@ -36,7 +39,8 @@ class File {
 public:
     enum class Mode {
         Read,           // existing file, read-only, shared with other readers
-        ReadExclusive,  // existing file, read-only, nobody else may open it
+        ReadExclusive,  // existing file, read-only, nobody else may open it; a
+                        // writer's hold, kept until ReplaceWith or Close
         Create,         // create or truncate, read-write
         CreateNew,      // create, failing when the name exists already
     };
@@ -78,6 +82,13 @@ public:
     // showing a private file to others. Windows files take the folder's rights.
     void TakeOwnerAndModeOf(const std::string& original);
 
+    // Puts replacement, complete and flushed, in place of this file under target
+    // (the path this file was opened by, links followed) in one step, and closes
+    // both. This file must be held ReadExclusive: no other writer gets at target
+    // until the new file has taken its place and that place is on the disk. Throws
+    // FileError(Create) naming target, leaving both files as they were.
+    void ReplaceWith(File& replacement, const std::string& target);
+
     // Moves count bytes from this file's current position to the end of dest,
     // letting the kernel copy where it can. Returns the number of bytes moved,
     // fewer only when this file ends first.
@@ -88,6 +99,7 @@ private:
     std::int64_t position_ = 0;
 #ifdef _WIN32
     void* handle_ = nullptr;
+    void* writerMutex_ = nullptr;  // ReadExclusive: held from open until the file is replaced or closed
 #else
     int fd_ = -1;
     std::int64_t writeBackFrom_ = 0;

@@ -83,6 +83,11 @@ inline bool SameFile(const std::string& a, const std::string& b) {
 // to on failure, leaving both files as they were.
 void ReplaceFileAtomically(const std::string& from, const std::string& to);
 
+// Gives the file from the name to in one step, to reach the disk before it
+// returns; fails with FileError(Create) naming to, and changes nothing, when a
+// file of that name exists already.
+void MoveToNewName(const std::string& from, const std::string& to);
+
 // The system's folder for temporary files, ending in the path separator
 // (GetTempPath on Windows; $TMPDIR, else /tmp, on POSIX).
 std::string TempFolder();

@@ -23,6 +23,8 @@ void CatchInterrupt() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal or session ends the work the same way.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 
 bool InterruptRequested() { return interrupted != 0; }

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
 #include <utility>
+
+#include "platform/faults.h"
+#include "platform/fs.h"
 
 namespace platform {
 
@@ -20,6 +25,37 @@ namespace {
 std::string SystemText(int err) { return std::strerror(err); }
 
 constexpr std::int64_t kPageSize = 4096;
+
+// A write past the file-size limit (ulimit -f) raises SIGXFSZ, which ends the
+// process unless handled. A library must end no host, nor take over its
+// handlers: blocked in the writing thread for the one call, the signal stays
+// pending and the call fails with EFBIG, a write error like any other; the
+// signal it left is taken back before the thread's mask is restored.
+class FileSizeSignalHeld {
+public:
+    FileSizeSignalHeld() {
+        sigemptyset(&set_);
+        sigaddset(&set_, SIGXFSZ);
+        ::pthread_sigmask(SIG_BLOCK, &set_, &previous_);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGXFSZ) == 1;
+    }
+    ~FileSizeSignalHeld() {
+        if (sigismember(&previous_, SIGXFSZ) != 1 && !wasPending_) {
+            sigset_t pending;
+            const timespec noWait{0, 0};
+            if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) ::sigtimedwait(&set_, nullptr, &noWait);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    FileSizeSignalHeld(const FileSizeSignalHeld&) = delete;
+    FileSizeSignalHeld& operator=(const FileSizeSignalHeld&) = delete;
+
+private:
+    sigset_t set_, previous_;
+    bool wasPending_ = false;
+};
 
 // A quarter MiB keeps both copies inside the processor's cache; one buffer per
 // thread, so a block copy costs no allocation.
@@ -70,24 +106,38 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         if (fd >= 0) ::close(fd);
         throw FileError(kind, path, "Cannot open file \"" + path + "\". " + reason);
     };
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) fail(fd, SystemText(errno));
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) fail(fd, SystemText(errno));
-    if (S_ISDIR(st.st_mode)) fail(fd, SystemText(EISDIR));
-    if (!S_ISREG(st.st_mode)) fail(fd, "It is not a regular file.");
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    // A flock lock belongs to the open file description, as a Windows handle's
-    // share mode does; taking it before truncating keeps a held file intact.
-    if (!LockFor(fd, mode)) fail(fd, kFileInUse);
-    // Only a file with content is cut: ext4 takes a cut to 0 as a sign of a file
-    // being replaced and flushes it at close, which would stall every new file.
-    if (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
-        int err = errno;
-        ::close(fd);
-        throw FileError(kind, path, "Cannot create file \"" + path + "\". " + SystemText(err));
+    if (FaultInjected(reading ? FsCall::Open : FsCall::Create, path)) fail(-1, SystemText(reading ? EIO : ENOSPC));
+    // A writer that gets the lock only after another one replaced the file holds
+    // the old file, no longer the one the path names: it opens again.
+    for (int attempt = 0;; ++attempt) {
+        int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0) fail(fd, SystemText(errno));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) fail(fd, SystemText(errno));
+        if (S_ISDIR(st.st_mode)) fail(fd, SystemText(EISDIR));
+        if (!S_ISREG(st.st_mode)) fail(fd, "It is not a regular file.");
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // A flock lock belongs to the open file description, as a Windows handle's
+        // share mode does; taking it before truncating keeps a held file intact.
+        if (!LockFor(fd, mode)) fail(fd, kFileInUse);
+        if (mode == Mode::ReadExclusive) {
+            const FileStamp now = StampOf(path);
+            if (now.volume != static_cast<std::uint64_t>(st.st_dev) || now.id != static_cast<std::uint64_t>(st.st_ino)) {
+                if (attempt >= 10) fail(fd, kFileInUse);
+                ::close(fd);
+                continue;
+            }
+        }
+        // Only a file with content is cut: ext4 takes a cut to 0 as a sign of a file
+        // being replaced and flushes it at close, which would stall every new file.
+        if (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+            int err = errno;
+            ::close(fd);
+            throw FileError(kind, path, "Cannot create file \"" + path + "\". " + SystemText(err));
+        }
+        fd_ = fd;
+        return;
     }
-    fd_ = fd;
 }
 
 File::~File() { Close(); }
@@ -114,8 +164,9 @@ bool File::IsOpen() const { return fd_ >= 0; }
 std::size_t File::Read(void* buffer, std::size_t count) {
     auto* out = static_cast<char*>(buffer);
     std::size_t done = 0;
+    const bool fault = FaultInjected(FsCall::Read, path_);
     while (done < count) {
-        ssize_t n = ::pread(fd_, out + done, count - done, position_);
+        ssize_t n = fault ? (errno = EIO, -1) : ::pread(fd_, out + done, count - done, position_);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError(FileErrorKind::Read, path_, "Read error on \"" + path_ + "\". " + SystemText(errno));
@@ -129,8 +180,10 @@ std::size_t File::Read(void* buffer, std::size_t count) {
 
 void File::Write(const void* buffer, std::size_t count) {
     const auto* in = static_cast<const char*>(buffer);
+    const bool fault = FaultInjected(FsCall::Write, path_);
+    const FileSizeSignalHeld held;
     while (count > 0) {
-        ssize_t n = ::pwrite(fd_, in, count, position_);
+        ssize_t n = fault ? (errno = ENOSPC, -1) : ::pwrite(fd_, in, count, position_);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));
@@ -162,12 +215,13 @@ std::int32_t File::HostFileTime() const {
 }
 
 void File::Flush() {
-    if (::fsync(fd_) != 0)
+    if (FaultInjected(FsCall::Flush, path_) ? (errno = EIO, true) : ::fsync(fd_) != 0)
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));
 }
 
 void File::Truncate(std::int64_t size) {
-    if (::ftruncate(fd_, size) != 0)
+    const FileSizeSignalHeld held;
+    if (FaultInjected(FsCall::Truncate, path_) ? (errno = EIO, true) : ::ftruncate(fd_, size) != 0)
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + SystemText(errno));
     position_ = size;
 }
@@ -200,15 +254,25 @@ void File::TakeOwnerAndModeOf(const std::string& original) {
         throw FileError(FileErrorKind::Write, path_, "Cannot set the permissions of \"" + path_ + "\". " + SystemText(errno));
 }
 
+void File::ReplaceWith(File& replacement, const std::string& target) {
+    // Both stay open, and this one locked, until the new name is on the disk.
+    ReplaceFileAtomically(replacement.path_, target);
+    replacement.Close();
+    Close();
+}
+
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {
     // The kernel's copy pays where it can move or share whole pages: both files at
     // the same place within a page. Elsewhere it copies piece by piece, slower than
     // a read and a write through our own buffer.
     if ((position_ - dest.position_) % kPageSize != 0) return CopyThroughBuffer(*this, dest, count);
     std::int64_t moved = 0;
+    const FileSizeSignalHeld held;
     while (moved < count) {
         loff_t in = position_, out = dest.position_;
-        ssize_t n = ::copy_file_range(fd_, &in, dest.fd_, &out, static_cast<std::size_t>(count - moved), 0);
+        ssize_t n = FaultInjected(FsCall::Write, dest.path_)
+                        ? (errno = ENOSPC, -1)
+                        : ::copy_file_range(fd_, &in, dest.fd_, &out, static_cast<std::size_t>(count - moved), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) break;  // end of this file

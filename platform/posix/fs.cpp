@@ -1,7 +1,7 @@
 #include "platform/fs.h"
-#include "platform/volume.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/faults.h"
 #include "platform/file.h"
 
 namespace platform {
@@ -23,7 +24,7 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool RemoveFile(const std::string& path) { return !FaultInjected(FsCall::Remove, path) && ::unlink(path.c_str()) == 0; }
 
 int DriveType(const std::string& root) { return IsDirectory(root) ? kDriveFixed : kDriveNoRootDir; }
 
@@ -68,10 +69,25 @@ void SyncFolderOf(const std::string& path) {
 }
 
 void ReplaceFileAtomically(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0)
+    if (FaultInjected(FsCall::Rename, to) ? (errno = EIO, true) : ::rename(from.c_str(), to.c_str()) != 0)
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + std::strerror(errno));
     // The rename itself lives in the folder: sync it so a crash cannot undo it.
+    SyncFolderOf(to);
+}
+
+void MoveToNewName(const std::string& from, const std::string& to) {
+    int result = FaultInjected(FsCall::Rename, to)
+                     ? (errno = EIO, -1)
+                     : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    // File systems without a rename that keeps out of the way of an existing file
+    // still make a second name that way.
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        result = ::link(from.c_str(), to.c_str());
+        if (result == 0) ::unlink(from.c_str());
+    }
+    if (result != 0)
+        throw FileError(FileErrorKind::Create, to, "Cannot create file \"" + to + "\". " + std::strerror(errno));
     SyncFolderOf(to);
 }
 
@@ -80,14 +96,6 @@ std::string TempFolder() {
     std::string folder = env && *env && IsDirectory(env) ? env : "/tmp";
     if (folder.back() != '/') folder += '/';
     return folder;
-}
-
-// POSIX has no drives: the folder is what the drive queries ask about.
-std::string VolumeRoot(const std::string& path) { return FolderOf(path); }
-
-bool SameVolume(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
-    return ::stat(FolderOf(a).c_str(), &sa) == 0 && ::stat(FolderOf(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
 }
 
 FolderSpace SystemSpaceOfFolder(const std::string& folder) {

@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/faults.h"
+#include "platform/fs.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/wide.h"
 
@@ -14,25 +16,69 @@ namespace platform {
 FileError::FileError(FileErrorKind kind, const std::string& path, const std::string& reason)
     : std::runtime_error(reason), kind_(kind), path_(path) {}
 
+namespace {
+
+// The mutex every Songcrate writer of path takes first: named after the full path,
+// letter case ignored, as a hash, since mutex names hold no backslash and are
+// shorter than paths may be. Null when another writer holds it.
+HANDLE TakeWriterMutex(const std::wstring& path) {
+    std::wstring full(32768, L'\0');
+    const DWORD n = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    full.resize(n > 0 && n < full.size() ? n : 0);
+    if (full.empty()) full = path;
+    ::CharUpperBuffW(full.data(), static_cast<DWORD>(full.size()));
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (wchar_t c : full) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+    wchar_t name[64];
+    ::wsprintfW(name, L"Local\\SongcrateWriter-%08lx%08lx", static_cast<unsigned long>(hash >> 32),
+                static_cast<unsigned long>(hash & 0xFFFFFFFF));
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, name);
+    if (!mutex) return nullptr;
+    const DWORD wait = ::WaitForSingleObject(mutex, 0);
+    if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return mutex;
+    ::CloseHandle(mutex);
+    return nullptr;
+}
+
+void GiveBack(void*& mutex) {
+    if (!mutex) return;
+    ::ReleaseMutex(mutex);
+    ::CloseHandle(mutex);
+    mutex = nullptr;
+}
+
+}  // namespace
+
 File::File(const std::string& path, Mode mode) : path_(path) {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING, share = 0;
     if (mode == Mode::Read) share = FILE_SHARE_READ;  // other readers welcome, writers not
     if (mode == Mode::Create) access |= GENERIC_WRITE, disposition = CREATE_ALWAYS;
     if (mode == Mode::CreateNew) access |= GENERIC_WRITE, disposition = CREATE_NEW;
-    const FileErrorKind kind = mode == Mode::Read || mode == Mode::ReadExclusive ? FileErrorKind::Open
-                                                                                 : FileErrorKind::Create;
+    const bool reading = mode == Mode::Read || mode == Mode::ReadExclusive;
+    const FileErrorKind kind = reading ? FileErrorKind::Open : FileErrorKind::Create;
     if (LeadsElsewhere(path))
         throw FileError(kind, path, "Cannot open file \"" + path + "\". Windows drops a dot or a blank at the end of a "
                                     "name, so it would open another file.");
-    HANDLE h = ::CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring wide = WidePath(path);
+    if (FaultInjected(reading ? FsCall::Open : FsCall::Create, path))
+        throw FileError(kind, path, "Cannot open file \"" + path + "\". " +
+                                        LastErrorText(reading ? ERROR_IO_DEVICE : ERROR_DISK_FULL));
+    if (mode == Mode::ReadExclusive) {
+        writerMutex_ = TakeWriterMutex(wide);
+        if (!writerMutex_)
+            throw FileError(kind, path, "Cannot open file \"" + path + "\". " + kFileInUse);
+    }
+    HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
+        GiveBack(writerMutex_);
         throw FileError(kind, path, "Cannot open file \"" + path + "\". " +
                                         (err == ERROR_SHARING_VIOLATION ? std::string(kFileInUse) : LastErrorText(err)));
     }
     // Devices and pipes ("CON", "\\.\pipe\...") would block or never end.
     if (::GetFileType(h) != FILE_TYPE_DISK) {
         ::CloseHandle(h);
+        GiveBack(writerMutex_);
         throw FileError(kind, path, "Cannot open file \"" + path + "\". It is not a regular file.");
     }
     handle_ = h;
@@ -41,7 +87,10 @@ File::File(const std::string& path, Mode mode) : path_(path) {
 File::~File() { Close(); }
 
 File::File(File&& other) noexcept
-    : path_(std::move(other.path_)), position_(other.position_), handle_(std::exchange(other.handle_, nullptr)) {}
+    : path_(std::move(other.path_)),
+      position_(other.position_),
+      handle_(std::exchange(other.handle_, nullptr)),
+      writerMutex_(std::exchange(other.writerMutex_, nullptr)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -49,6 +98,7 @@ File& File::operator=(File&& other) noexcept {
         path_ = std::move(other.path_);
         position_ = other.position_;
         handle_ = std::exchange(other.handle_, nullptr);
+        writerMutex_ = std::exchange(other.writerMutex_, nullptr);
     }
     return *this;
 }
@@ -73,8 +123,9 @@ std::size_t File::Read(void* buffer, std::size_t count) {
         DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
         DWORD got = 0;
         OVERLAPPED ov = At(position_);
-        if (!::ReadFile(handle_, out + done, want, &got, &ov)) {
-            DWORD err = ::GetLastError();
+        const bool fault = FaultInjected(FsCall::Read, path_);
+        if (fault || !::ReadFile(handle_, out + done, want, &got, &ov)) {
+            DWORD err = fault ? ERROR_IO_DEVICE : ::GetLastError();
             if (err == ERROR_HANDLE_EOF) break;
             throw FileError(FileErrorKind::Read, path_, "Read error on \"" + path_ + "\". " + LastErrorText(err));
         }
@@ -91,8 +142,9 @@ void File::Write(const void* buffer, std::size_t count) {
         DWORD want = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
         DWORD put = 0;
         OVERLAPPED ov = At(position_);
-        if (!::WriteFile(handle_, in, want, &put, &ov) || put == 0) {
-            DWORD err = ::GetLastError();
+        const bool fault = FaultInjected(FsCall::Write, path_);
+        if (fault || !::WriteFile(handle_, in, want, &put, &ov) || put == 0) {
+            DWORD err = fault ? ERROR_DISK_FULL : ::GetLastError();
             throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(err));
         }
         in += put;
@@ -130,6 +182,8 @@ std::int32_t File::HostFileTime() const {
 }
 
 void File::Flush() {
+    if (FaultInjected(FsCall::Flush, path_))
+        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(ERROR_IO_DEVICE));
     if (!::FlushFileBuffers(handle_))
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
 }
@@ -137,6 +191,8 @@ void File::Flush() {
 void File::Truncate(std::int64_t size) {
     LARGE_INTEGER to{};
     to.QuadPart = size;
+    if (FaultInjected(FsCall::Truncate, path_))
+        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(ERROR_IO_DEVICE));
     if (!::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_))
         throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
     position_ = size;
@@ -150,6 +206,24 @@ void File::Close() {
         ::CloseHandle(handle_);
         handle_ = nullptr;
     }
+    GiveBack(writerMutex_);
+}
+
+void File::ReplaceWith(File& replacement, const std::string& target) {
+    // Windows moves no file over an open one, nor one that is open: both handles
+    // go first, the writer mutex stays until the name is taken.
+    replacement.Close();
+    if (handle_) {
+        ::CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+    try {
+        ReplaceFileAtomically(replacement.path_, target);
+    } catch (...) {
+        GiveBack(writerMutex_);
+        throw;
+    }
+    GiveBack(writerMutex_);
 }
 
 void File::TakeOwnerAndModeOf(const std::string&) {}

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/wide.h"
@@ -21,7 +22,9 @@ bool IsDirectory(const std::string& path) {
 }
 
 // Never the file a dropped trailing dot or blank would lead to.
-bool RemoveFile(const std::string& path) { return !LeadsElsewhere(path) && ::DeleteFileW(WidePath(path).c_str()) != 0; }
+bool RemoveFile(const std::string& path) {
+    return !LeadsElsewhere(path) && !FaultInjected(FsCall::Remove, path) && ::DeleteFileW(WidePath(path).c_str()) != 0;
+}
 
 bool IsReadOnlyFile(const std::string& path) {
     DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
@@ -56,9 +59,19 @@ std::int64_t FreeBytesOnDrive(const std::string& path) {
 }
 
 void ReplaceFileAtomically(const std::string& from, const std::string& to) {
+    if (FaultInjected(FsCall::Rename, to))
+        throw FileError(FileErrorKind::Create, to,
+                        "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(ERROR_IO_DEVICE));
     if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(::GetLastError()));
+}
+
+void MoveToNewName(const std::string& from, const std::string& to) {
+    const bool fault = FaultInjected(FsCall::Rename, to);
+    if (fault || !::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        throw FileError(FileErrorKind::Create, to,
+                        "Cannot create file \"" + to + "\". " + LastErrorText(fault ? ERROR_IO_DEVICE : ::GetLastError()));
 }
 
 std::string TempFolder() {

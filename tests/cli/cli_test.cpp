@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "platform/fs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/process.h"
 
@@ -578,7 +579,8 @@ TEST_F(Cli, AProgressBarShowsOnATerminalUnlessQuiet) {
 #endif
 
 // Ctrl+C while a large song is being copied cancels like the callback's 0: the
-// archive is as it was, and nothing is left beside it.
+// archive is as it was, and nothing is left beside it. A closed terminal (SIGHUP)
+// does the same.
 TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
     const std::string big = SparseSong(Path("big.mp3"), 1500);
     const std::string original = BuildArchive(fixtures::WorkedExample());
@@ -586,12 +588,19 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
         const char* what;
         Args args;
         std::string growing;  // the file the tool writes into
+        bool hangup;
     };
     const std::string existing = Path("album.mp3"), fresh = Path("fresh.mp3");
-    const Case cases[] = {{"add", {"add", existing, big}, Path("album.$$$")},
-                          {"create", {"create", fresh, big, "--artist", "A", "--album", "B"}, fresh}};
+    std::vector<Case> cases = {{"add", {"add", existing, big}, Path("album.$$$"), false},
+                               {"create", {"create", fresh, big, "--artist", "A", "--album", "B"}, Path("fresh.$$$"), false}};
+#ifndef _WIN32
+    for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
+        cases.push_back(cases[i]);
+        cases.back().hangup = true;
+    }
+#endif
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + (c.hangup ? " hung up" : " interrupted"));
         WriteFile(existing, original);
         fixtures::Process tool(program_, c.args, {"LC_ALL=C.UTF-8"});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -600,7 +609,11 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
                !(fs::file_size(c.growing, ec) > 20 * 1024 * 1024 && !ec))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(tool.Running()) << "finished before it could be interrupted";
+#ifdef _WIN32
         tool.Interrupt();
+#else
+        c.hangup ? tool.Hangup() : tool.Interrupt();
+#endif
         const ProcessResult r = tool.Wait();
         ExpectRefusal(r, c.args[1]);
         EXPECT_NE(r.err.find("cancelled"), std::string::npos) << r.err;
@@ -608,4 +621,98 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
         EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "big.mp3", "tool"}));
     }
 }
+
+// Two adds to one album at once: the one that comes second is refused while the
+// first runs (and started again, as a user would) or gets through after it; no
+// song an add reported as added is ever lost.
+TEST_F(Cli, TwoAddsAtOnceLoseNoSong) {
+    const std::string album = WriteArchive("album.mp3", WithSongs({{"a.mp3", fixtures::SongBytes(4 << 20, 1)}}));
+    std::vector<std::string> expected = {"a.mp3"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    for (int round = 0; round < 3; ++round) {
+        const std::string first = "first" + std::to_string(round) + ".mp3";
+        const std::string second = "second" + std::to_string(round) + ".mp3";
+        WriteFile(Path(first), fixtures::SongBytes(4 << 20, 10 + round));
+        WriteFile(Path(second), fixtures::SongBytes(1 << 20, 20 + round));
+        fixtures::Process a(program_, {"-q", "add", album, Path(first)}, {"LC_ALL=C.UTF-8"});
+        // Started again and again while the first one runs, until it gets through.
+        ProcessResult b;
+        do b = Run({"-q", "add", album, Path(second)});
+        while (b.exitCode == kFailed && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(b.exitCode, 0) << b.err;
+        ProcessResult ra = a.Wait();
+        while (ra.exitCode == kFailed && std::chrono::steady_clock::now() < deadline)
+            ra = Run({"-q", "add", album, Path(first)});
+        EXPECT_EQ(ra.exitCode, 0) << ra.err;
+        expected.push_back(first);
+        expected.push_back(second);
+        const ProcessResult list = Run({"list", album});
+        std::vector<std::string> listed;
+        for (std::size_t at = 0, end; (end = list.out.find('\n', at)) != std::string::npos; at = end + 1)
+            listed.push_back(list.out.substr(at, end - at));
+        std::sort(listed.begin(), listed.end());
+        std::vector<std::string> want = expected;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(listed, want) << "round " << round;
+    }
+}
+
+// An album named by a path relative to the current folder is rebuilt beside
+// itself and takes its name by a rename, never copied back over itself.
+TEST_F(Cli, AnAlbumGivenByARelativePathIsReplacedWhole) {
+    const std::string album = WriteArchive("album.mp3", WithSongs({{"a.mp3", "aaa"}}));
+    WriteFile(Path("new.mp3"), "new");
+    const platform::FileStamp before = platform::StampOf(album);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir_.Path());
+    const ProcessResult r = Run({"-q", "add", "album.mp3", "new.mp3"});
+    fs::current_path(previous);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(ReadFile(album) == BuildArchive(WithSongs({{"a.mp3", "aaa"}, {"new.mp3", "new"}}, "Nobody[][]0.9839")));
+    EXPECT_NE(platform::StampOf(album).id, before.id) << "the album was written over in place";
+    EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "new.mp3", "tool"}));
+}
+
+#ifndef _WIN32
+// A file-size limit (ulimit -f) the new album would pass: a write error names the
+// reason, the album stays as it was and nothing is left beside it.
+TEST_F(Cli, AFileSizeLimitFailsTheAddAndKeepsTheAlbum) {
+    const std::string original = BuildArchive(WithSongs({{"a.mp3", fixtures::SongBytes(100000, 1)}}));
+    const std::string album = Path("album.mp3");
+    WriteFile(album, original);
+    WriteFile(Path("big.mp3"), fixtures::SongBytes(3 << 20, 2));
+    // bash counts the limit in KiB: 1 MiB.
+    const ProcessResult r = fixtures::Run("/bin/bash", {"-c", "ulimit -f 1024; exec \"$0\" \"$@\"", program_, "-q",
+                                                        "add", album, Path("big.mp3")});
+    EXPECT_EQ(r.exitCode, kFailed) << r.err;
+    EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(album) == original);
+    EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "big.mp3", "tool"}));
+}
+#endif
+
+#ifndef _WIN32
+// Removing grows with the number of songs, not with its square: half of 40,000
+// songs go in well under the bound (a name-by-name search took about a minute).
+// Windows command lines cannot carry 20,000 names.
+TEST_F(Cli, RemovingHalfOfFortyThousandSongsTakesSeconds) {
+    std::vector<fixtures::Song> songs;
+    Args args = {"-q", "remove", Path("album.mp3")};
+    for (int i = 0; i < 40000; ++i) {
+        songs.push_back({"song " + std::to_string(i) + ".mp3", std::string(1, static_cast<char>('a' + i % 26))});
+        if (i % 2 == 1) args.push_back(songs.back().name);
+    }
+    const std::string album = WriteArchive("album.mp3", WithSongs(songs));
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult r = Run(args);
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_LT(took, std::chrono::seconds(10))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    std::vector<fixtures::Song> left;
+    for (std::size_t i = 0; i < songs.size(); i += 2) left.push_back(songs[i]);
+    EXPECT_TRUE(ReadFile(album) == BuildArchive(WithSongs(left)));
+}
+#endif
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 #include "engine/reader.h"
@@ -490,4 +491,38 @@ TEST_F(ModifyExports, AWideNameThatDoesNotConvertExactlyIsRefused) {
     std::ifstream in(replaced, std::ios::binary);
     EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
     EXPECT_EQ(fixtures::ReadFile(Src() + "c.mp3"), "C");
+}
+// Two packs into one album at once, from two threads of the host: while one
+// rebuilds the album the other is refused (and tried again, as a user would), or
+// gets through after it; no song a pack reported as added is ever lost.
+TEST_F(ModifyExports, TwoPacksAtOnceLoseNoSong) {
+    plugin_.SetProcessDataProc(nullptr, nullptr);  // the recorded progress is one thread's
+    const std::string archive = Archive("plain.mp3", {{"a.mp3", fixtures::SongBytes(4 << 20, 1)}});
+    std::vector<std::string> expected = {"a.mp3"};
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto packUntilDone = [&](const std::string& song) {
+        int result;
+        do result = Pack(archive, {song});
+        while (result != 0 && std::chrono::steady_clock::now() < deadline);
+        return result;
+    };
+    for (int round = 0; round < 4; ++round) {
+        const std::string first = "first" + std::to_string(round) + ".mp3";
+        const std::string second = "second" + std::to_string(round) + ".mp3";
+        Song(first, fixtures::SongBytes(4 << 20, 10 + round));
+        Song(second, fixtures::SongBytes(1 << 20, 20 + round));
+        int firstResult = -1, secondResult = -1;
+        std::thread one([&] { firstResult = packUntilDone(first); });
+        std::thread two([&] { secondResult = packUntilDone(second); });
+        one.join();
+        two.join();
+        EXPECT_EQ(firstResult, 0);
+        EXPECT_EQ(secondResult, 0);
+        expected.push_back(first);
+        expected.push_back(second);
+        std::vector<std::string> names = Names(Read(archive)), want = expected;
+        std::sort(names.begin(), names.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(names, want) << "round " << round;
+    }
 }

@@ -87,7 +87,11 @@ protected:
             const long long after = delay(random);
             const std::string what = std::string(op.verb) + " killed after " + std::to_string(after) + " us";
             fixtures::WriteFile(archive, original_);
-            const fixtures::ProcessResult r = fixtures::Run(driver_, DriverArgs(op, after, archive));
+            fixtures::Process driver(driver_, DriverArgs(op, after, archive));
+            // The driver ends itself at the kill point; Wine can leave a process stuck in
+            // ending itself, and one still there long after is ended from outside, as abruptly.
+            if (!driver.Ends(static_cast<int>(took / 1000) * 2 + 20000)) driver.Kill();
+            const fixtures::ProcessResult r = driver.Wait();
             EXPECT_TRUE(r.exitCode == 0 || r.exitCode == kKilled) << what << ": exit " << r.exitCode << " " << r.err;
 
             const std::string now = fixtures::ReadFile(archive);

@@ -1,8 +1,8 @@
-// Writes that fail for want of room, and a rebuilt archive that has to travel
-// back from the temporary folder. Two ways to run out of room: a size limit on
-// the process's files (RLIMIT_FSIZE, SIGXFSZ ignored, in a child process), and a
-// small file system of its own (tmpfs in a private mount namespace, where the
-// system allows it).
+// Writes that fail for want of room, and a rebuilt archive that does not fit
+// beside the old one. Two ways to run out of room: a size limit on the process's
+// files (RLIMIT_FSIZE in a child process, SIGXFSZ ignored or left to its default),
+// and a small file system of its own (tmpfs in a private mount namespace, where
+// the system allows it).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -30,12 +30,14 @@ namespace {
 constexpr std::size_t kMiB = 1024 * 1024;
 
 // Runs body in a child process whose files may not grow past limit bytes; a
-// write beyond it fails with EFBIG. The child's result is body's (0 to 255).
-int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body) {
+// write beyond it fails with EFBIG, or raises SIGXFSZ, which ends a process that
+// leaves it at its default. The child's result is body's (0 to 255), or 128 plus
+// the signal that ended it.
+int WithFileSizeLimit(rlim_t limit, const std::function<int()>& body, bool signalIgnored = true) {
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, signalIgnored ? SIG_IGN : SIG_DFL);
         const rlimit rl{limit, limit};
         if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) ::_exit(250);
         int result = 251;
@@ -85,6 +87,28 @@ TEST_F(FileSizeLimit, ExportsReportAWriteErrorAndKeepTheArchive) {
     // Removing one song of two still needs a file of 1 MiB.
     EXPECT_EQ(WithFileSizeLimit(kMiB / 2, [&] { return fixtures::Plugin().Delete(archive_, {"a.mp3"}); }), E_EWRITE);
     ExpectUnchanged("remove past the limit");
+    boxes.Stop();
+}
+
+// A host that leaves SIGXFSZ at its default is not ended by the plug-in: the
+// write past the limit is a write error like any other, and the host's own
+// handling of the signal is as it was.
+TEST_F(FileSizeLimit, TheSignalOfTheLimitEndsNoHost) {
+    fixtures::MessageBoxCatcher boxes;
+    const rlim_t limit = original_.size() + kMiB / 2;
+    const auto packThenCheckTheHandler = [&] {
+        const int result = fixtures::Plugin().Pack(archive_, {bigSong_});
+        struct sigaction now {};
+        ::sigaction(SIGXFSZ, nullptr, &now);
+        sigset_t blocked;
+        ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+        return now.sa_handler == SIG_DFL && !sigismember(&blocked, SIGXFSZ) ? result : 200;
+    };
+    EXPECT_EQ(WithFileSizeLimit(limit, packThenCheckTheHandler, false), E_EWRITE);
+    ExpectUnchanged("add past the limit, signal at its default");
+    EXPECT_EQ(WithFileSizeLimit(kMiB / 2, [&] { return fixtures::Plugin().Delete(archive_, {"a.mp3"}); }, false),
+              E_EWRITE);
+    ExpectUnchanged("remove past the limit, signal at its default");
     boxes.Stop();
 }
 
@@ -173,41 +197,31 @@ protected:
 
 bool SmallVolume::ready_ = false;
 
-TEST_F(SmallVolume, RebuildsInTheTemporaryFolderAndCopiesBack) {
-    // 3 MiB on a 4 MiB volume: less room left than the archive takes.
-    fixtures::WriteFile(archive_, fixtures::BuildArchive(AlbumOf(ThreeSongs())));
-    std::vector<std::string> names = {"b.mp3"};
-    EXPECT_EQ(TTunesheafCreator(archive_).RemoveFiles(names), E_SUCCESS);
-
-    std::vector<fixtures::Song> left = ThreeSongs();
-    left.erase(left.begin() + 1);
-    EXPECT_TRUE(fixtures::ReadFile(archive_) == fixtures::BuildArchive(AlbumOf(left)));
-    EXPECT_TRUE(robustness::WellFormedArchive(archive_));
-    ASSERT_FALSE(fixtures::g_calls.empty());
-    EXPECT_EQ(fixtures::ProgressLines().back(), "Copying archive to final destination 0");
-    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"});
-    EXPECT_TRUE(fixtures::FileNames(tempFolder_).empty()) << "the rebuilt copy stays behind";
-}
-
-TEST_F(SmallVolume, AFailedCopyBackKeepsTheRebuiltArchiveAndNamesIt) {
-    fixtures::WriteFile(archive_, fixtures::BuildArchive(AlbumOf(ThreeSongs())));
-    std::vector<std::string> files = {Song("d.mp3", 3 * kMiB / 2, 4)};  // 4.5 MiB in all: more than the volume
-    std::string message;
-    try {
-        TTunesheafCreator(archive_).AddFiles(files, "", "", "You", 1337);
-        ADD_FAILURE() << "the copy back to a full volume was reported as success";
-    } catch (const WriterError& e) {
-        EXPECT_EQ(e.Code(), E_EWRITE);
-        message = e.what();
+// Too little room beside the archive for the rebuilt one: the operation fails and
+// changes nothing. It is never rebuilt elsewhere and copied back over the old
+// archive, which a full disk or a crash during the copy would leave damaged.
+TEST_F(SmallVolume, ARebuildThatDoesNotFitBesideTheArchiveFailsAndChangesNothing) {
+    const std::string original = fixtures::BuildArchive(AlbumOf(ThreeSongs()));  // 3 MiB of a 4 MiB volume
+    const std::string extra = Song("d.mp3", kMiB / 2, 4);
+    const struct {
+        const char* what;
+        std::function<void()> operation;
+    } cases[] = {
+        {"remove one song of three", [&] { TTunesheafCreator(archive_).RemoveFiles({"b.mp3"}); }},
+        {"add a song", [&] { TTunesheafCreator(archive_).AddFiles({extra}, "", "", "You", 1337); }},
+    };
+    for (const auto& c : cases) {
+        fixtures::WriteFile(archive_, original);
+        try {
+            c.operation();
+            ADD_FAILURE() << c.what << ": reported done";
+        } catch (const platform::FileError& e) {
+            EXPECT_EQ(e.Kind(), platform::FileErrorKind::Write) << c.what << ": " << e.what();
+        }
+        EXPECT_TRUE(fixtures::ReadFile(archive_) == original) << c.what;
+        EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"}) << c.what;
+        EXPECT_TRUE(fixtures::FileNames(tempFolder_).empty()) << c.what;
     }
-    const std::set<std::string> kept = fixtures::FileNames(tempFolder_);
-    ASSERT_EQ(kept.size(), 1u);
-    const std::string rebuilt = tempFolder_ + "/" + *kept.begin();
-    EXPECT_EQ(kept.begin()->compare(0, 3, "SGC"), 0);
-    EXPECT_NE(message.find(rebuilt), std::string::npos) << message;
-    std::vector<fixtures::Song> all = ThreeSongs();
-    all.push_back({"d.mp3", fixtures::SongBytes(3 * kMiB / 2, 4)});
-    EXPECT_TRUE(fixtures::ReadFile(rebuilt) == fixtures::BuildArchive(AlbumOf(all)));
 }
 
 TEST_F(SmallVolume, AFullVolumeDuringARebuildChangesNothing) {

@@ -1,8 +1,11 @@
 #include "tests/support/process.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/fixtures.h"
 
@@ -65,14 +68,66 @@ std::string Quoted(const std::string& arg) {
     return out + "\"";
 }
 
+// "What failed: the system's code and its own words", for a failure that ends a test.
+std::string SystemError(const std::string& what, DWORD code) {
+    char text[512] = "";
+    const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                     sizeof text, nullptr);
+    std::string words(text, n);
+    while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ')) words.pop_back();
+    return what + ": error " + std::to_string(code) + (words.empty() ? "" : " (" + words + ")");
+}
+
 HANDLE InheritableFile(const std::string& path, bool write) {
     SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
     HANDLE h = ::CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                              &sa, write ? CREATE_ALWAYS : OPEN_EXISTING, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + path);
+    if (h == INVALID_HANDLE_VALUE) throw std::runtime_error(SystemError("cannot open " + path, ::GetLastError()));
     return h;
 }
+
+// A loaded machine (or a busy wineserver) may refuse a new process for a moment:
+// those answers are tried again for a few seconds, any other fails at once.
+bool Transient(DWORD code) {
+    switch (code) {
+        case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: case ERROR_NO_SYSTEM_RESOURCES:
+        case ERROR_BUSY: case ERROR_RETRY: case ERROR_SHARING_VIOLATION: case ERROR_ACCESS_DENIED:
+            return true;
+        default:
+            return false;
+    }
+}
+
+template <class Start>
+void StartWithRetry(const std::string& program, Start start) {
+    for (int attempt = 1;; ++attempt) {
+        if (start()) return;
+        const DWORD code = ::GetLastError();
+        if (!Transient(code) || attempt == 20) throw std::runtime_error(SystemError("cannot start " + program, code));
+        ::Sleep(250);
+    }
+}
+
+// The exit code once the process has ended within timeoutMs; otherwise it is
+// ended by force and the test fails, rather than waiting for ever.
+int WaitForExit(HANDLE process, const std::string& program, DWORD timeoutMs) {
+    if (::WaitForSingleObject(process, timeoutMs) != WAIT_OBJECT_0) {
+        ::TerminateProcess(process, 255);
+        ::WaitForSingleObject(process, 5000);
+        throw std::runtime_error(program + " did not end within " + std::to_string(timeoutMs / 1000) + " s");
+    }
+    DWORD code = 0;
+    ::GetExitCodeProcess(process, &code);
+    return static_cast<int>(code);
+}
+#else
+std::string SystemError(const std::string& what, int code) {
+    return what + ": error " + std::to_string(code) + " (" + std::strerror(code) + ")";
+}
 #endif
+
+// Long enough for a loaded machine running the slowest program under Wine.
+constexpr int kProcessSeconds = 300;
 
 }  // namespace
 
@@ -94,11 +149,16 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     si.hStdOutput = InheritableFile(outFile_, true);
     si.hStdError = InheritableFile(errFile_, true);
     PROCESS_INFORMATION pi{};
-    const BOOL ok = ::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE,
-                                     nullptr, nullptr, &si, &pi);
-    ::CloseHandle(si.hStdInput), ::CloseHandle(si.hStdOutput), ::CloseHandle(si.hStdError);
-    if (!ok) throw std::runtime_error("cannot start " + program);
+    struct Handles {
+        STARTUPINFOA& si;
+        ~Handles() { ::CloseHandle(si.hStdInput), ::CloseHandle(si.hStdOutput), ::CloseHandle(si.hStdError); }
+    } closeHandles{si};
+    StartWithRetry(program, [&] {
+        return ::CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_NEW_CONSOLE, nullptr,
+                                nullptr, &si, &pi) != FALSE;
+    });
     ::CloseHandle(pi.hThread);
+    program_ = program;
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;
 #else
@@ -130,10 +190,16 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
         posix_spawn_file_actions_addopen(&actions, 2, errFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     pid_t pid;
-    const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    int rc;
+    for (int attempt = 1;; ++attempt) {  // EAGAIN: the machine is out of processes for a moment
+        rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        if (rc != EAGAIN || attempt == 20) break;
+        ::usleep(250 * 1000);
+    }
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start " + program);
+    if (rc != 0) throw std::runtime_error(SystemError("cannot start " + program, rc));
     pid_ = pid;
+    program_ = program;
 #endif
 }
 
@@ -141,7 +207,7 @@ Process::~Process() {
     if (done_) return;
 #ifdef _WIN32
     ::TerminateProcess(process_, 255);
-    ::WaitForSingleObject(process_, INFINITE);
+    ::WaitForSingleObject(process_, 10000);
     ::CloseHandle(process_);
 #else
     ::kill(pid_, SIGKILL);
@@ -155,13 +221,37 @@ Process::~Process() {
 bool Process::Running() {
     if (done_) return false;
 #ifdef _WIN32
-    return ::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
+    if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) return true;
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    ::CloseHandle(process_);
+    exitCode_ = static_cast<int>(code);
+    done_ = true;
+    return false;
 #else
     int status;
     if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
     done_ = true;
     exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return false;
+#endif
+}
+
+bool Process::Ends(int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Running()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void Process::Kill() {
+    if (done_) return;
+#ifdef _WIN32
+    ::TerminateProcess(process_, 9);
+#else
+    ::kill(pid_, SIGKILL);
 #endif
 }
 
@@ -182,6 +272,8 @@ void Process::Interrupt() {
 #else
 void Process::Interrupt() { ::kill(pid_, SIGINT); }
 
+void Process::Hangup() { ::kill(pid_, SIGHUP); }
+
 // Takes what the terminal holds, so the program never blocks on a full one.
 void Process::ReadTerminal(int waitMs) {
     pollfd fd{terminal_, POLLIN, 0};
@@ -194,15 +286,17 @@ void Process::ReadTerminal(int waitMs) {
 ProcessResult Process::Wait() {
     if (!done_) {
 #ifdef _WIN32
-        ::WaitForSingleObject(process_, INFINITE);
-        DWORD code = 0;
-        ::GetExitCodeProcess(process_, &code);
+        exitCode_ = WaitForExit(process_, program_, kProcessSeconds * 1000);
         ::CloseHandle(process_);
-        exitCode_ = static_cast<int>(code);
 #else
-        int status;
-        while (terminal_ >= 0 && ::waitpid(pid_, &status, WNOHANG) == 0) ReadTerminal(50);
-        if (terminal_ < 0) ::waitpid(pid_, &status, 0);
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kProcessSeconds);
+        while (::waitpid(pid_, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error(program_ + " did not end within " + std::to_string(kProcessSeconds) + " s");
+            if (terminal_ >= 0) ReadTerminal(50);
+            else ::usleep(2000);
+        }
         exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 #endif
         done_ = true;
@@ -229,8 +323,9 @@ WindowedProcess::WindowedProcess(const std::string& program, const std::string& 
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::string line = commandLine;
-    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("cannot start " + program);
+    StartWithRetry(program, [&] {
+        return ::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+    });
     ::CloseHandle(pi.hThread);
     process_ = pi.hProcess;
     pid_ = pi.dwProcessId;

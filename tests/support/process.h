@@ -29,11 +29,21 @@ public:
     Process& operator=(const Process&) = delete;
 
     bool Running();
+    // Whether the program ends within timeoutMs.
+    bool Ends(int timeoutMs);
+    // Ends the program at once, as a crash would (exit 9 on Windows, SIGKILL on POSIX).
+    void Kill();
     void Interrupt();
+#ifndef _WIN32
+    // The terminal closing under the program: SIGHUP.
+    void Hangup();
+#endif
+    // Fails (throws) when the program has not ended within a few minutes: it is
+    // then ended by force, so a stuck program fails the test instead of hanging it.
     ProcessResult Wait();
 
 private:
-    std::string outFile_, errFile_;
+    std::string program_, outFile_, errFile_;
     int exitCode_ = -1;
     bool done_ = false;
 #ifdef _WIN32
