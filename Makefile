@@ -7,7 +7,7 @@ export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 TESTS := $(addprefix test-,$(PRESETS))
 
-.PHONY: all setup build test check demo dist test-dist clean fuzz build-fuzz test-fuzz $(BUILDS) $(TESTS)
+.PHONY: all setup build test check demo dist test-dist clean fuzz build-fuzz test-fuzz model $(BUILDS) $(TESTS)
 
 all: build
 
@@ -41,6 +41,15 @@ test-fuzz: build-fuzz
 
 fuzz: build-fuzz
 	fuzz/run.sh 600
+
+# The album model's random walk, far longer than in the suite, on a seed of its
+# own (printed, and given again as MODEL_SEED to replay a failure).
+MODEL_STEPS ?= 20000
+MODEL_SEED ?= $(shell od -An -N4 -tu4 /dev/urandom | tr -d ' ')
+model: build-native
+	@echo "album model: seed $(MODEL_SEED), $(MODEL_STEPS) steps"
+	SONGCRATE_MODEL_SEED=$(MODEL_SEED) SONGCRATE_MODEL_STEPS=$(MODEL_STEPS) \
+	  build/native/bin/engine_tests --gtest_filter='AlbumModel.*' --gtest_brief=1
 
 # Speed against cat, cp, tar, zip and 7z on about 1 GB of songs; not part of test.
 bench: build-native

@@ -339,7 +339,10 @@ bool TExtractForm::CheckFreeSpace() {
 bool TExtractForm::ConfirmOverwrite() {
     const std::string folder = DestFolder();
     std::vector<std::string> names;
-    for (int row : TickedRows()) names.push_back(tunesheaf::PlainFileName(RowSong(row).Name));
+    for (int row : TickedRows()) {
+        const std::string name = tunesheaf::PlainFileName(RowSong(row).Name);
+        if (tunesheaf::DestinationNameFault(name).empty()) names.push_back(name);  // others are not written
+    }
     const std::string question =
         tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
     if (question.empty()) return true;
@@ -408,16 +411,25 @@ void TExtractForm::ExtractActionExecute() {
 }
 
 bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::string& DestFolder) {
+    std::string unwritable;  // songs no file here can take, named once the others are out
     for (int row = 0; row < SongsLV->ItemCount(); ++row) {
         if (Cancelled) return false;
         if (!SongsLV->Item(row)->Checked()) continue;
         const std::string name = tunesheaf::PlainFileName(RowSong(row).Name);
+        const std::string fault = tunesheaf::DestinationNameFault(name);
+        if (!fault.empty()) {
+            unwritable += "\r\n" + name + " (" + fault + ")";
+            continue;
+        }
         try {
             if (!tunesheaf::ExtractSong(Reader, row, DestFolder + name)) return false;
         } catch (const std::exception& error) {
             throw std::runtime_error("\"" + name + "\" could not be extracted.\r\n\r\n" + error.what());
         }
     }
+    if (!unwritable.empty() && !Cancelled)
+        throw std::runtime_error("The other songs were extracted. These were not, as no file here can take their "
+                                 "names:\r\n" + unwritable);
     return !Cancelled;
 }
 

@@ -131,6 +131,12 @@ struct Destination {
     std::string path;
 };
 
+// Where the selected songs go, and the songs no file here can take.
+struct ExtractionPlan {
+    std::vector<Destination> destinations;
+    std::vector<std::string> unwritable;  // each: the song's name and why
+};
+
 std::vector<std::size_t> SelectSongs(const TTunesheafExtractor& reader, const platform::TextConverter& text,
                                      const std::vector<std::string>& names) {
     std::vector<std::size_t> selected;
@@ -156,10 +162,9 @@ std::vector<std::size_t> SelectSongs(const TTunesheafExtractor& reader, const pl
 // Where each selected song goes: inside folder whatever its stored name says, and
 // never onto a file that exists unless overwrite allows it. Checked for all songs
 // before the first is written.
-std::vector<Destination> PlanDestinations(const TTunesheafExtractor& reader, const platform::TextConverter& text,
-                                          const std::vector<std::size_t>& selected, const std::string& folder,
-                                          bool overwrite) {
-    std::vector<Destination> plan;
+ExtractionPlan PlanDestinations(const TTunesheafExtractor& reader, const platform::TextConverter& text,
+                                const std::vector<std::size_t>& selected, const std::string& folder, bool overwrite) {
+    ExtractionPlan plan;
     std::vector<std::string> keys;
     for (std::size_t index : selected) {
         const TSong& song = reader.Songs[index];
@@ -170,7 +175,15 @@ std::vector<Destination> PlanDestinations(const TTunesheafExtractor& reader, con
             throw Refusal(reader.FileName, "the name of song " + std::to_string(index + 1) +
                                                " cannot be written as a file name here: " + e.what());
         }
+        // A name this system's files cannot have is passed over and named at the end.
+        const std::string fault = tunesheaf::DestinationNameFault(name);
+        if (!fault.empty()) {
+            plan.unwritable.push_back("\"" + Shown(text, song.Name) + "\" (" + fault + ")");
+            continue;
+        }
         const std::string path = platform::JoinPath(folder, name);
+        if (platform::SameFile(path, reader.FileName))
+            throw Refusal(path, "is the album archive being read; no song is written over it.");
         const std::string key = platform::AnsiUpperCase(name);
         if (std::find(keys.begin(), keys.end(), key) != keys.end())
             throw Refusal(path, "two songs of the archive would both be written to this file.");
@@ -178,7 +191,7 @@ std::vector<Destination> PlanDestinations(const TTunesheafExtractor& reader, con
         if (platform::IsDirectory(path)) throw Refusal(path, "a folder of this name is in the way.");
         if (!overwrite && platform::PathExists(path))
             throw Refusal(path, "exists already; give --overwrite to replace it.");
-        plan.push_back({index, path});
+        plan.destinations.push_back({index, path});
     }
     return plan;
 }
@@ -221,12 +234,15 @@ int Remove(const Settings& settings, const std::string& archive, const std::vect
     platform::CatchInterrupt();
     MessageCapture capture;
     int code;
+    std::size_t removed = 0;
     {
         Progress progress(!settings.quiet, text, 0);
-        code = TTunesheafCreator(archive).RemoveFiles(stored);
+        TTunesheafCreator writer(archive);
+        code = writer.RemoveFiles(stored);
+        removed = writer.SongsRemoved;
     }
     CheckWriterResult(code, archive, capture, true);
-    Summary(settings, "Removed " + SongsText(names.size()) + " from " + archive + ".");
+    Summary(settings, "Removed " + SongsText(removed) + " from " + archive + ".");
     return 0;
 }
 
@@ -237,7 +253,7 @@ int List(const Settings& settings, const std::string& archive, bool json) {
         PrintJson(SongsJson(*reader, text));
         return 0;
     }
-    for (const TSong& song : reader->Songs) std::printf("%s\n", text.ToNativeForDisplay(song.Name).c_str());
+    for (const TSong& song : reader->Songs) std::printf("%s\n", Shown(text, song.Name).c_str());
     return 0;
 }
 
@@ -257,13 +273,13 @@ int Info(const Settings& settings, const std::string& archive, bool json) {
     std::int64_t total = 0;
     for (const TSong& song : reader->Songs) total += song.Size;
     std::printf("Archive:  %s\nAlbum:    %s\nArtist:   %s\nWrapper:  %s (ID %d)\nSongs:    %zu, %lld bytes\n",
-                archive.c_str(), text.ToNativeForDisplay(reader->Album).c_str(),
-                text.ToNativeForDisplay(reader->Artist).c_str(), text.ToNativeForDisplay(reader->Wrapper).c_str(),
+                archive.c_str(), Shown(text, reader->Album).c_str(),
+                Shown(text, reader->Artist).c_str(), Shown(text, reader->Wrapper).c_str(),
                 static_cast<int>(reader->WrapperID), reader->Songs.size(), static_cast<long long>(total));
     if (!reader->Songs.empty()) std::printf("\n%12s %12s  %s\n", "Size", "Offset", "Name");
     for (const TSong& song : reader->Songs)
         std::printf("%12d %12d  %s\n", static_cast<int>(song.Size), static_cast<int>(song.Offset),
-                    text.ToNativeForDisplay(song.Name).c_str());
+                    Shown(text, song.Name).c_str());
     return 0;
 }
 
@@ -273,7 +289,8 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     if (!platform::IsDirectory(folder)) throw Refusal(folder, "no such folder.");
     const auto reader = OpenArchive(archive);
     const std::vector<std::size_t> selected = SelectSongs(*reader, text, names);
-    const std::vector<Destination> plan = PlanDestinations(*reader, text, selected, folder, overwrite);
+    const ExtractionPlan planned = PlanDestinations(*reader, text, selected, folder, overwrite);
+    const std::vector<Destination>& plan = planned.destinations;
 
     std::int64_t total = 0;
     for (const Destination& dest : plan) total += reader->Songs[dest.index].Size;
@@ -285,6 +302,12 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
             throw Refusal(archive, "cancelled; " + std::to_string(written) + " of " + SongsText(plan.size()) +
                                        " were extracted completely, none in part.");
         ++written;
+    }
+    if (!planned.unwritable.empty()) {
+        std::string names;
+        for (const std::string& name : planned.unwritable) names += (names.empty() ? "" : ", ") + name;
+        throw Refusal(archive, SongsText(written) + " extracted into " + folder + "; not written, as no file here can " +
+                                   "take the name: " + names + ".");
     }
     Summary(settings, "Extracted " + SongsText(written) + " into " + folder + ".");
     return 0;
@@ -301,7 +324,7 @@ int Verify(const Settings& settings, const std::string& archive) {
         }
         const TSong& song = reader->Songs[static_cast<std::size_t>(problem.song - 1)];
         std::printf("%s: song %d \"%s\": %s\n", archive.c_str(), static_cast<int>(problem.song),
-                    text.ToNativeForDisplay(song.Name).c_str(), problem.text.c_str());
+                    Shown(text, song.Name).c_str(), problem.text.c_str());
     }
     if (!problems.empty())
         throw Refusal(archive, std::to_string(problems.size()) + (problems.size() == 1 ? " problem" : " problems") +

@@ -9,8 +9,10 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "engine/format.h"
 #include "engine/writer.h"
 #include "platform/codepage.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -130,7 +132,9 @@ int main(int argc, char** argv) {
         return cli::Verify(s, args.archive);
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "songcrate: %s\n", e.what());
+        // One line, whatever names the reason quotes.
+        std::fprintf(stderr, "songcrate: %s\n",
+                     tunesheaf::EscapeControls(e.what(), platform::FileNameEncoding() == "UTF-8").c_str());
         return kFailed;
     }
 }

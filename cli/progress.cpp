@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/format.h"
 #include "engine/progress.h"
 #include "platform/console.h"
+#include "platform/text.h"
 
 namespace cli {
+
+std::string Shown(const platform::TextConverter& text, const std::string& stored) {
+    return tunesheaf::EscapeControls(text.ToNativeForDisplay(stored), platform::FileNameEncoding() == "UTF-8");
+}
 
 namespace {
 
@@ -67,7 +73,7 @@ void Progress::Draw(const std::string& label) {
         std::snprintf(percent, sizeof percent, "%3d%% ", static_cast<int>(shown * 100 / total_));
         line += percent;
     }
-    line += Shortened(text_.ToNativeForDisplay(label), kLabelWidth);
+    line += Shortened(Shown(text_, label), kLabelWidth);
     line.resize(std::max(line.size(), kLineWidth), ' ');
     std::fprintf(stderr, "\r%s", line.c_str());
     std::fflush(stderr);

@@ -12,6 +12,10 @@
 
 namespace cli {
 
+// A stored text as the terminal gets it: in the user's encoding, with control
+// characters written out so that a crafted album cannot steer the terminal.
+std::string Shown(const platform::TextConverter& text, const std::string& stored);
+
 class Progress {
 public:
     // The bar shows only when show is set; cancelling works either way.

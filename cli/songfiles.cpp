@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "cli/errors.h"
+#include "engine/writer.h"
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -13,12 +14,11 @@ namespace cli {
 SongFiles::SongFiles(const std::vector<std::string>& files, const platform::TextConverter& text) {
     std::unordered_set<std::string> keys;
     for (const std::string& file : files) {
-        if (!platform::PathExists(file)) throw Refusal(file, "no such file.");
         if (platform::IsDirectory(file)) throw Refusal(file, "is a folder; only files can be packed.");
         const std::string base = platform::BaseName(file);
-        // Windows takes these for folder separators: the song could not be extracted there.
-        if (base.find_first_of("\\:") != std::string::npos)
-            throw Refusal(file, "a song's name in an album archive cannot contain \"\\\" or \":\".");
+        // Before the file is looked for: Windows would find another under some of these names.
+        tunesheaf::CheckSongName(base);
+        if (!platform::PathExists(file)) throw Refusal(file, "no such file.");
         std::string stored;
         try {
             stored = text.ToArchive(base);

@@ -20,6 +20,7 @@ std::string ReservePartName(const std::string& dest) {
 }
 
 bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest) {
+    reader.CheckDestination(dest);
     const std::string part = ReservePartName(dest);
     reader.CurrentIndex = index;
     int code;

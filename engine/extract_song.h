@@ -16,7 +16,7 @@ namespace tunesheaf {
 std::string ReservePartName(const std::string& dest);
 
 // Copies the song at index into dest. Returns false when the reader's progress
-// asked to cancel; throws as ExtractCurrent does. Either way nothing is left of
+// asked to cancel; throws as ExtractCurrent does, and as CheckDestination for dest. Either way nothing is left of
 // the part file and an existing dest is unchanged unless the song arrived whole.
 bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest);
 

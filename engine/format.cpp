@@ -147,4 +147,55 @@ std::string PlainFileName(const std::string& stored) {
 
 std::string ListedName(const std::string& stored) { return PlainFileName(stored).substr(0, kMaxListedName); }
 
+namespace {
+
+bool IsDeviceName(const std::string& name) {
+    // Windows takes the part before the first dot, blanks cut off, as the device.
+    std::string stem = name.substr(0, name.find('.'));
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+        if (stem == device) return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
+}
+
+}  // namespace
+
+std::string WindowsNameFault(const std::string& name) {
+    if (name.empty()) return "a file needs a name";
+    for (unsigned char c : name)
+        if (c < 0x20 || c == 0x7F) return "a Windows file name cannot hold control characters";
+    if (name.find_first_of("\\/:*?\"<>|") != std::string::npos)
+        return "a Windows file name cannot hold any of \\ / : * ? \" < > |";
+    if (name.back() == '.' || name.back() == ' ') return "Windows drops a dot or a blank at the end of a file name";
+    if (IsDeviceName(name)) return "Windows reserves this name for a device, whatever its extension";
+    return {};
+}
+
+std::string SongNameFault(const std::string& name) {
+    if (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ')
+        return "a song's name cannot begin with a blank or a control character: names that differ only there "
+               "look alike";
+    return WindowsNameFault(name);
+}
+
+std::string EscapeControls(const std::string& text, bool utf8) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F) {
+            shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        } else if (utf8 && c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+            const unsigned char code = static_cast<unsigned char>(text[++i]);  // U+0080 to U+009F
+            shown += std::string("\\u00") + kHex[code >> 4] + kHex[code & 15];
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
 }  // namespace tunesheaf

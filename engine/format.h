@@ -60,4 +60,20 @@ std::string PlainFileName(const std::string& stored);
 constexpr std::size_t kMaxListedName = 259;
 std::string ListedName(const std::string& stored);
 
+// Why Windows cannot create a file of this name (a device name such as CON or
+// LPT1 with any extension, a trailing dot or blank, which it drops, a control or
+// reserved character), or empty when it can.
+std::string WindowsNameFault(const std::string& name);
+
+// Why a file name cannot be a song's name, or empty when it can: every song must
+// extract again on Windows (WindowsNameFault) and read back as it was stored, so
+// blanks and control characters at either end are refused too (records are read
+// trimmed, and names differing only there would look alike).
+std::string SongNameFault(const std::string& name);
+
+// Text for a terminal or a message: control characters (C0 and DEL as \xNN, and
+// in UTF-8 text C1 as \u00NN) written out, so that a stored name cannot steer
+// the terminal or draw lines of its own.
+std::string EscapeControls(const std::string& text, bool utf8);
+
 }  // namespace tunesheaf

@@ -9,6 +9,7 @@
 #include "engine/progress.h"
 #include "platform/fs.h"
 #include "platform/msgbox.h"
+#include "platform/path.h"
 
 namespace tunesheaf {
 
@@ -196,9 +197,24 @@ std::int64_t TTunesheafExtractor::ReportChunks(const TSong& song, std::int64_t f
     return from;
 }
 
+std::string DestinationNameFault(const std::string& name) {
+    return platform::FileNamesFollowWindowsRules() ? WindowsNameFault(name) : std::string();
+}
+
+void TTunesheafExtractor::CheckDestination(const std::string& DestName) const {
+    const std::string fault = DestinationNameFault(platform::BaseName(DestName));
+    if (!fault.empty())
+        throw platform::FileError(platform::FileErrorKind::Create, DestName,
+                                  "Cannot create \"" + EscapeControls(DestName, false) + "\": " + fault + ".");
+    if (platform::SameFile(DestName, FileName))
+        throw platform::FileError(platform::FileErrorKind::Create, DestName,
+                                  "\"" + DestName + "\" is the album archive being read: a song never replaces it.");
+}
+
 std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName) {
     const TSong& song = TakeCurrent();
     if (Cancelled) return E_EABORTED;
+    CheckDestination(DestName);
     const std::int64_t size = SeekToData(song);
     platform::File out(DestName, platform::File::Mode::Create);
     try {

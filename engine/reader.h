@@ -42,6 +42,10 @@ public:
     // platform::FileError when the destination cannot be created or written or
     // the archive cannot be read; a half-written destination is removed.
     std::int32_t ExtractCurrent(const std::string& DestName);
+    // Throws platform::FileError(Create) when DestName may not take a song: it
+    // is the archive being read, whatever path leads there, or a name this
+    // system cannot give a file (DestinationNameFault).
+    void CheckDestination(const std::string& DestName) const;
     // Reads the song's data through, as an extraction would, and writes it nowhere.
     // Returns and throws as ExtractCurrent.
     std::int32_t TestCurrent();
@@ -71,6 +75,10 @@ private:
     // how far it got.
     std::int64_t ReportChunks(const TSong& song, std::int64_t from, std::int64_t to);
 };
+
+// Why a file of this name cannot be made here (Windows' rules where they apply),
+// or empty when it can.
+std::string DestinationNameFault(const std::string& name);
 
 // The read error of a song whose data ends before its size says.
 [[noreturn]] void ThrowDataEndsEarly(const std::string& archive, const std::string& song);

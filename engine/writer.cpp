@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <unordered_set>
 
@@ -95,6 +96,10 @@ std::string BuildTag(const std::string& Artist, const std::string& Album, std::s
                      std::int32_t WrapperID) {
     if (WrapperID == -1) tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, Wrapper, WrapperID);
     const std::string comment = Wrapper + kSeparator + EncodeNumber(WrapperID);
+    // The reader splits the comment at its first separator.
+    if (comment.find(kSeparator) != Wrapper.size())
+        throw WriterError(E_NOT_SUPPORTED, "The wrapper name \"" + Wrapper + "\" cannot be stored in an album archive: "
+                                           "it holds or ends in part of the separator \"" + kSeparator + "\".");
     const std::size_t textBytes = Album.size() + Artist.size() + comment.size();
     if (textBytes > kTagTextRoom)
         throw WriterError(E_NOT_SUPPORTED, "The album title, the artist and the wrapper name are too long for an "
@@ -114,13 +119,17 @@ void TTunesheafCreator::ReportProgress(const std::string& Prefix, const std::str
     if (!Cancelled && !Report(Progress, Prefix + Name, Size)) Cancelled = true;
 }
 
+void CheckSongName(const std::string& fileName) {
+    // Albums travel between systems: every song must extract again on Windows.
+    const std::string fault = SongNameFault(fileName);
+    if (!fault.empty())
+        throw WriterError(E_NOT_SUPPORTED, "\"" + EscapeControls(fileName, false) +
+                                               "\" cannot be a song's name in an album archive: " + fault + ".");
+}
+
 std::string TTunesheafCreator::StoredName(const std::string& path) const {
     const std::string base = platform::BaseName(path);
-    // Albums travel between systems: every song must extract again on Windows.
-    for (unsigned char c : base)
-        if (c < 0x20 || std::strchr("\\/:*?\"<>|", c))
-            throw WriterError(E_NOT_SUPPORTED, "\"" + base + "\" cannot be a song's name in an album archive: a "
-                                               "Windows file name cannot hold control characters or any of \\ / : * ? \" < > |.");
+    CheckSongName(base);
     try {
         return names_.ToArchive(base);
     } catch (const platform::CodePageError& e) {
@@ -131,8 +140,11 @@ std::string TTunesheafCreator::StoredName(const std::string& path) const {
 
 namespace {
 
-// Songs are told apart by the names they are listed under, letter case ignored.
-std::string SongKey(const std::string& name) { return platform::AnsiUpperCase(ListedName(name)); }
+// Songs are told apart by their whole shown names, letter case ignored.
+std::string SongKey(const std::string& name) { return platform::AnsiUpperCase(PlainFileName(name)); }
+
+// The name a host with short name fields was shown of a song of this key.
+std::string CutKey(const std::string& key) { return key.substr(0, kMaxListedName); }
 
 }  // namespace
 
@@ -149,6 +161,8 @@ std::int32_t TTunesheafCreator::AddFiles(const std::vector<std::string>& Files, 
         if (!keys.insert(SongKey(StoredName(file))).second)
             throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + platform::BaseName(file) +
                                                    "\". An album holds one song per name.");
+        if (platform::SameFile(file, ArchiveName))
+            throw WriterError(E_NOT_SUPPORTED, "\"" + file + "\" is the album archive itself: an album cannot hold itself.");
     }
     std::vector<Source> work;
     if (!platform::PathExists(ArchiveName)) {
@@ -186,18 +200,42 @@ std::int32_t TTunesheafCreator::PlanWork(TTunesheafExtractor& old, const std::ve
     for (const std::string& entry : list) keys.insert(SongKey(deleting ? entry : StoredName(entry)));
     if (!old.ReadArchive(false)) return E_BAD_ARCHIVE;
 
+    // A name given for deleting is a song's whole shown name, or the cut one.
+    if (deleting) RefuseAmbiguousNames(old, list);
     for (std::size_t i = 0; i < old.Songs.size(); ++i) {
         const TSong& song = old.Songs[i];
-        if (keys.count(SongKey(song.Name)) == 0)
+        const std::string key = SongKey(song.Name);
+        if (!keys.count(key) && !(deleting && keys.count(CutKey(key)))) {
             work.emplace_back(std::in_place_type<KeptSong>, KeptSong{i});
-        else if (deleting)
+        } else if (deleting) {
+            ++SongsRemoved;
             ReportProgress("Deleting: ", song.Name, song.Size);
+        }
     }
     // Rewriting the same songs again would change nothing but the risk.
     if (deleting && work.size() == old.Songs.size()) return E_NO_FILES;
     if (!deleting)
         for (const std::string& file : list) work.emplace_back(std::in_place_type<NewFile>, NewFile{file});
     return E_SUCCESS;
+}
+
+// A name that means more songs than it was given for (songs of one shown name,
+// or of one cut name) cannot tell which of them to delete.
+void TTunesheafCreator::RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& names) {
+    std::map<std::string, std::size_t> given, whole, cut;
+    for (const std::string& name : names) ++given[SongKey(name)];
+    for (const TSong& song : old.Songs) {
+        const std::string key = SongKey(song.Name);
+        ++whole[key];
+        if (key.size() >= kMaxListedName) ++cut[CutKey(key)];
+    }
+    for (const auto& [key, times] : given) {
+        const std::size_t meant = key.size() == kMaxListedName ? cut[key] : whole[key];
+        if (meant > times)
+            throw WriterError(E_NOT_SUPPORTED, "\"" + EscapeControls(key, false) + "\" names " + std::to_string(meant) +
+                                                   " songs of \"" + ArchiveName +
+                                                   "\": which to delete is not clear. The archive is unchanged.");
+    }
 }
 
 // Sizes, names and offsets of every song, checked against what the format can

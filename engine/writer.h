@@ -39,9 +39,11 @@ public:
     // files of one name, a name the code page or a Windows file name cannot hold.
     std::int32_t AddFiles(const std::vector<std::string>& Files, const std::string& Artist, const std::string& Album,
                           std::string Wrapper, std::int32_t WrapperID);
-    // Names holds the names of songs to drop, as they are listed (letter case
-    // ignored). Returns 0, E_BAD_ARCHIVE, E_EABORTED, or E_NO_FILES when no song
-    // matches (the archive is left untouched).
+    // Names holds the names of songs to drop, as they are listed (whole, or cut
+    // to the listed length; letter case ignored). Returns 0, E_BAD_ARCHIVE,
+    // E_EABORTED, or E_NO_FILES when no song matches (the archive is left
+    // untouched); throws WriterError when a name could mean more songs than it
+    // was given for.
     std::int32_t RemoveFiles(const std::vector<std::string>& Names);
 
     void ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size);
@@ -49,6 +51,7 @@ public:
     platform::File Stream;
     std::string ArchiveName;
     bool Cancelled = false;
+    std::size_t SongsRemoved = 0;  // by RemoveFiles: the songs dropped
     ProgressSink Progress;  // instead of the module's slot, when set
 
 private:
@@ -70,6 +73,7 @@ private:
     std::vector<Entry> PlanEntries(TTunesheafExtractor* old, const std::vector<Source>& work);
     void CopySongData(const Entry& entry, TTunesheafExtractor* old);
     TTunesheafExtractor OpenForRewrite();
+    void RefuseAmbiguousNames(const TTunesheafExtractor& old, const std::vector<std::string>& names);
     // The songs of old that stay, followed by the files added; E_NO_FILES when
     // deleting names no song.
     std::int32_t PlanWork(TTunesheafExtractor& old, const std::vector<std::string>& list, bool deleting,
@@ -77,6 +81,9 @@ private:
     // A new empty file beside the archive that the new archive is written to.
     std::string NewTempBeside(const std::string& archive) const;
 };
+
+// Throws WriterError naming the file when its name cannot be a song's (SongNameFault).
+void CheckSongName(const std::string& fileName);
 
 // The 1315-byte tag body; throws WriterError when the texts do not fit it.
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,

@@ -19,6 +19,11 @@ namespace platform {
 
 enum class FileErrorKind { Open, Create, Read, Write, Seek };
 
+// Why a file held by another opener is refused: that opener may be this very
+// program (a song that is the album itself, a second operation) or another one.
+inline constexpr const char* kFileInUse =
+    "The file is in use: another operation, of this program or another, has it open.";
+
 class FileError : public std::runtime_error {
 public:
     FileError(FileErrorKind kind, const std::string& path, const std::string& reason);

@@ -72,6 +72,12 @@ struct FileStamp {
 };
 FileStamp StampOf(const std::string& path);
 
+// True when both paths lead to one existing file, whatever links or spellings lie between.
+inline bool SameFile(const std::string& a, const std::string& b) {
+    const FileStamp x = StampOf(a), y = StampOf(b);
+    return x.size >= 0 && y.size >= 0 && x.volume == y.volume && x.id == y.id;
+}
+
 // Puts from in place of to in one step: readers see either the old or the new
 // file, never none. Both must lie on one volume. Throws FileError(Create) naming
 // to on failure, leaving both files as they were.

@@ -12,6 +12,10 @@ bool IsAbsolutePath(const std::string& path);
 // last "/" on POSIX, where the others are ordinary characters of a name.
 std::string BaseName(const std::string& path);
 
+// True where file names follow Windows' rules (no device names, no trailing dot
+// or blank, no reserved characters).
+bool FileNamesFollowWindowsRules();
+
 // folder and name joined with one separator; name alone when folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

@@ -22,6 +22,9 @@ TextConverter::TextConverter(const std::string& codePage) : codePage_(codePage),
     CheckConversion(native_, codePage_);
     CheckConversion(codePage_, native_);
     CheckConversion(codePage_, "UTF-16LE");
+    if (!IsSingleByteOverAscii(codePage_))
+        throw CodePageError(codePage_ + " cannot be an archive's code page: it must hold one character per byte and "
+                                        "ASCII as it is (as the Windows code pages do).");
 }
 
 std::string TextConverter::ToArchive(const std::string& native) const { return ConvertText(native_, codePage_, native); }

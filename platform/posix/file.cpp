@@ -119,11 +119,11 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         // A flock lock belongs to the open file description, as a Windows handle's
         // share mode does; taking it before truncating keeps a held file intact.
-        if (!LockFor(fd, mode)) fail(fd, "The file is in use by another process.");
+        if (!LockFor(fd, mode)) fail(fd, kFileInUse);
         if (mode == Mode::ReadExclusive) {
             const FileStamp now = StampOf(path);
             if (now.volume != static_cast<std::uint64_t>(st.st_dev) || now.id != static_cast<std::uint64_t>(st.st_ino)) {
-                if (attempt >= 10) fail(fd, "The file is in use by another process.");
+                if (attempt >= 10) fail(fd, kFileInUse);
                 ::close(fd);
                 continue;
             }

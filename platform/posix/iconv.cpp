@@ -24,6 +24,7 @@ public:
     // makes the result false when replacement is empty.
     bool Convert(const std::string& text, const std::string& replacement, std::string& out) {
         out.clear();
+        ::iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // nothing left over from a failed call
         char* in = const_cast<char*>(text.data());
         std::size_t inLeft = text.size();
         char buffer[256];
@@ -79,5 +80,22 @@ std::string ConvertTextLossy(const std::string& from, const std::string& to, con
 }
 
 void CheckConversion(const std::string& from, const std::string& to) { Iconv(from, to); }
+
+bool IsSingleByteOverAscii(const std::string& codePage) {
+    Iconv toUtf8(codePage, "UTF-8");
+    std::string out;
+    for (int b = 0; b < 0x80; ++b) {
+        const std::string ascii(1, static_cast<char>(b));
+        if (!toUtf8.Convert(ascii, "", out) || out != ascii) return false;
+    }
+    // A byte that means nothing alone must not start a longer character either.
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char lead = static_cast<char>(b);
+        if (toUtf8.Convert(std::string(1, lead), "", out)) continue;
+        for (unsigned char next : {0x41, 0x5B, 0x80, 0xA1, 0xA9})
+            if (toUtf8.Convert(std::string{lead, static_cast<char>(next)}, "", out)) return false;
+    }
+    return true;
+}
 
 }  // namespace platform

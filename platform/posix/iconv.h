@@ -13,5 +13,9 @@ std::string ConvertTextLossy(const std::string& from, const std::string& to, con
                              const std::string& replacement);
 // Throws CodePageError unless iconv converts between the two.
 void CheckConversion(const std::string& from, const std::string& to);
+// True when the encoding is one byte per character and every ASCII byte stands
+// for itself, as the archives' text needs: their separators, numbers and padding
+// are ASCII bytes, and names are cut and compared byte by byte.
+bool IsSingleByteOverAscii(const std::string& codePage);
 
 }  // namespace platform

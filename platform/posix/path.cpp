@@ -4,6 +4,8 @@ namespace platform {
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+bool FileNamesFollowWindowsRules() { return false; }
+
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("/") + 1); }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {

@@ -56,6 +56,9 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (mode == Mode::CreateNew) access |= GENERIC_WRITE, disposition = CREATE_NEW;
     const bool reading = mode == Mode::Read || mode == Mode::ReadExclusive;
     const FileErrorKind kind = reading ? FileErrorKind::Open : FileErrorKind::Create;
+    if (LeadsElsewhere(path))
+        throw FileError(kind, path, "Cannot open file \"" + path + "\". Windows drops a dot or a blank at the end of a "
+                                    "name, so it would open another file.");
     const std::wstring wide = WidePath(path);
     if (FaultInjected(reading ? FsCall::Open : FsCall::Create, path))
         throw FileError(kind, path, "Cannot open file \"" + path + "\". " +
@@ -63,13 +66,14 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (mode == Mode::ReadExclusive) {
         writerMutex_ = TakeWriterMutex(wide);
         if (!writerMutex_)
-            throw FileError(kind, path, "Cannot open file \"" + path + "\". " + LastErrorText(ERROR_SHARING_VIOLATION));
+            throw FileError(kind, path, "Cannot open file \"" + path + "\". " + kFileInUse);
     }
     HANDLE h = ::CreateFileW(wide.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
         GiveBack(writerMutex_);
-        throw FileError(kind, path, "Cannot open file \"" + path + "\". " + LastErrorText(err));
+        throw FileError(kind, path, "Cannot open file \"" + path + "\". " +
+                                        (err == ERROR_SHARING_VIOLATION ? std::string(kFileInUse) : LastErrorText(err)));
     }
     // Devices and pipes ("CON", "\\.\pipe\...") would block or never end.
     if (::GetFileType(h) != FILE_TYPE_DISK) {
@@ -163,11 +167,17 @@ std::int64_t File::Size() const {
 }
 
 std::int32_t File::HostFileTime() const {
+    // The DOS format spans 1980 to 2107: a time outside takes the nearest end.
+    constexpr std::uint32_t kEarliest = 0x00210000;  // 1 January 1980, 00:00:00
+    constexpr std::uint32_t kLatest = 0xFF9FBF7D;    // 31 December 2107, 23:59:58
     FILETIME written{}, local{};
-    WORD date = 0, time = 0;
+    SYSTEMTIME parts{};
     if (!::GetFileTime(handle_, nullptr, nullptr, &written) || !::FileTimeToLocalFileTime(&written, &local) ||
-        !::FileTimeToDosDateTime(&local, &date, &time))
+        !::FileTimeToSystemTime(&local, &parts))
         throw FileError(FileErrorKind::Read, path_, "Cannot read the time of \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+    if (parts.wYear < 1980) return static_cast<std::int32_t>(kEarliest);
+    WORD date = 0, time = 0;
+    if (parts.wYear > 2107 || !::FileTimeToDosDateTime(&local, &date, &time)) return static_cast<std::int32_t>(kLatest);
     return static_cast<std::int32_t>((static_cast<std::uint32_t>(date) << 16) | time);
 }
 

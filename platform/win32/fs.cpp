@@ -21,8 +21,9 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Never the file a dropped trailing dot or blank would lead to.
 bool RemoveFile(const std::string& path) {
-    return !FaultInjected(FsCall::Remove, path) && ::DeleteFileW(WidePath(path).c_str()) != 0;
+    return !LeadsElsewhere(path) && !FaultInjected(FsCall::Remove, path) && ::DeleteFileW(WidePath(path).c_str()) != 0;
 }
 
 bool IsReadOnlyFile(const std::string& path) {

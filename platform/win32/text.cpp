@@ -21,6 +21,22 @@ std::wstring Widen(UINT codePage, const std::string& text) {
     return wide;
 }
 
+namespace {
+
+// A high surrogate not followed by a low one, or a low one alone: no character,
+// which every code page, UTF-8 included, would turn into a stand-in.
+bool HasLoneSurrogate(const std::wstring& wide) {
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const bool high = wide[i] >= 0xD800 && wide[i] <= 0xDBFF, low = wide[i] >= 0xDC00 && wide[i] <= 0xDFFF;
+        if (low) return true;
+        if (high && (i + 1 == wide.size() || wide[i + 1] < 0xDC00 || wide[i + 1] > 0xDFFF)) return true;
+        if (high) ++i;
+    }
+    return false;
+}
+
+}  // namespace
+
 std::string Narrow(UINT codePage, const std::wstring& wide, bool* lossy) {
     if (lossy) *lossy = false;
     if (wide.empty()) return {};
@@ -32,7 +48,7 @@ std::string Narrow(UINT codePage, const std::wstring& wide, bool* lossy) {
                                         nullptr, used);
     std::string text(static_cast<std::size_t>(n), '\0');
     ::WideCharToMultiByte(codePage, flags, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr, used);
-    if (lossy) *lossy = usedDefault != FALSE;
+    if (lossy) *lossy = usedDefault != FALSE || HasLoneSurrogate(wide);
     return text;
 }
 

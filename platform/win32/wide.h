@@ -14,6 +14,10 @@ std::string Narrow(UINT codePage, const std::wstring& wide, bool* lossy = nullpt
 // The code page of file-name strings: CP_UTF8 once UseUtf8FileNames was called, else CP_ACP.
 UINT FileNameCodePage();
 
+// True when a part of path ends in a dot or a blank: Win32 drops them, so the
+// path would reach another file than the one it names.
+bool LeadsElsewhere(const std::string& path);
+
 // A file-name string for the wide functions, and back.
 inline std::wstring WidePath(const std::string& path) { return Widen(FileNameCodePage(), path); }
 inline std::string NarrowPath(const std::wstring& path) { return Narrow(FileNameCodePage(), path); }

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/format.h"
 #include "platform/fs.h"
 #include "tests/controls/window_fixture.h"
 #include "tests/support/dialog_driver.h"
@@ -72,6 +74,33 @@ TEST_F(ExtractFormTest, SongsThatDoNotFitInWholeClustersAreRefused) {
     EXPECT_EQ(asked, out_ + "\\");
     for (const fixtures::Song& song : album_.songs)
         EXPECT_TRUE(fixtures::ReadFile(out_ + "\\" + song.name) == song.data) << song.name;
+}
+
+TEST_F(ExtractFormTest, SongsNoFileCanTakeAreNamedOnceTheOthersAreOut) {
+    // "x.mp3." would land on "x.mp3", and "CON.mp3" on the console.
+    fixtures::Album album;
+    album.songs = {{"x.mp3", "plain"}, {"x.mp3.", "dotted"}, {"CON.mp3", "device"}, {"b.mp3", "b"}};
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album));
+    TExtractForm form(nullptr);
+    form.ArchiveEdit->SetFileName(archive_);
+    form.DestEdit->SetPath(out_);
+    ASSERT_TRUE(form.LoadArchive(true));
+    UserScript user([&](User& u) {
+        HWND wnd = u.WaitWindow("Songcrate Extractor");
+        HWND extract = u.Child(wnd, "Button", "Extract");
+        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 4); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+        u.Click(extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"),
+                  "Error: The other songs were extracted. These were not, as no file here can take their names:\r\n"
+                  "\r\nx.mp3. (" + tunesheaf::WindowsNameFault("x.mp3.") + ")\r\nCON.mp3 (" +
+                      tunesheaf::WindowsNameFault("CON.mp3") + ")");
+        u.CloseBox(wnd);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"b.mp3", "x.mp3"}));
+    EXPECT_EQ(fixtures::ReadFile(out_ + "\\x.mp3"), "plain");
 }
 
 // A window that plays the quick viewer: it keeps the keys it is sent.

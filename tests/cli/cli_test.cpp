@@ -455,7 +455,102 @@ TEST_F(Cli, CodepageChoosesAnotherCodePage) {
     EXPECT_NE(unknown.err.find("NO-SUCH-PAGE"), std::string::npos) << unknown.err;
 }
 
+
+TEST_F(Cli, OnlyCodePagesOfOneByteOverAsciiAreTaken) {
+    WriteFile(Path("a.mp3"), "a");
+    const std::string archive = Path("album.mp3");
+    for (const char* page : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "SHIFT_JIS", "GBK", "EUC-JP"}) {
+        const ProcessResult r = Run({"--codepage", page, "create", archive, Path("a.mp3"), "--artist", "A", "--album", "B"});
+        EXPECT_EQ(r.exitCode, kWrongUsage) << page << r.err;
+        EXPECT_NE(r.err.find(page), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(archive)) << page;
+    }
+    for (const char* page : {"ISO-8859-7", "CP1251", "WINDOWS-1250", "KOI8-R", "ISO-8859-1"}) {
+        EXPECT_EQ(Run({"--codepage", page, "create", archive, Path("a.mp3"), "--artist", "A", "--album", "B"}).exitCode,
+                  0) << page;
+        EXPECT_EQ(Run({"--codepage", page, "list", archive}).out, "a.mp3\n") << page;
+        fs::remove(archive);
+    }
+}
+
 #endif
+
+TEST_F(Cli, StoredNamesReachTheTerminalWithTheirControlCharactersWrittenOut) {
+    Album album = WithSongs({{"title\x1B]0;owned\x07.mp3", "1"}, {"fake\nsongcrate: OK.mp3", "22"}});
+    album.album = "\x1B[2J\x1B[H";
+    album.artist = "Bell\x07";
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string cut = Path("cut.mp3");
+    WriteFile(cut, BuildArchive(album).substr(0, 1337 + 2 * 501 + 2));  // the second song reaches past the end
+    for (const Args& args : {Args{"list", archive}, Args{"info", archive}, Args{"verify", cut}}) {
+        const ProcessResult r = Run(args);
+        for (const std::string* text : {&r.out, &r.err}) {
+            EXPECT_EQ(text->find_first_of("\x1B\x07"), std::string::npos) << args[0] << ": " << *text;
+            EXPECT_EQ(text->find("\nsongcrate: OK"), std::string::npos) << args[0] << ": " << *text;
+        }
+    }
+    EXPECT_EQ(Run({"list", archive}).out, "title\\x1B]0;owned\\x07.mp3\nfake\\x0Asongcrate: OK.mp3\n");
+    EXPECT_NE(Run({"info", archive}).out.find("Album:    \\x1B[2J\\x1B[H\nArtist:   Bell\\x07\n"), std::string::npos);
+    EXPECT_NE(Run({"verify", cut}).out.find("song 2 \"fake\\x0Asongcrate: OK.mp3\": its data"), std::string::npos);
+}
+
+TEST_F(Cli, RemoveCountsTheSongsItRemoved) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    const ProcessResult r = Run({"remove", archive, "01 Intro.mp3", "01 INTRO.MP3", "01 intro.mp3"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Removed 1 song from " + archive + ".\n");
+}
+
+TEST_F(Cli, AddingTheAlbumToItselfIsRefusedForWhatItIs) {
+    const std::string archive = WriteArchive("album.mp3", fixtures::WorkedExample());
+    const std::string original = ReadFile(archive);
+    const ProcessResult r = Run({"add", archive, archive});
+    ExpectRefusal(r, "is the album archive itself");
+    EXPECT_EQ(r.err.find("another process"), std::string::npos) << r.err;
+    EXPECT_TRUE(ReadFile(archive) == original);
+}
+
+TEST_F(Cli, NoSongIsExtractedOverTheArchiveBeingRead) {
+    const Album album = WithSongs({{"a.mp3", "1"}, {"album.mp3", "22"}});
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string original = ReadFile(archive);
+    for (const std::string& folder : {dir_.Path().string(), Folder("sub") + "/.."}) {
+        ExpectRefusal(Run({"extract", archive, "-C", folder, "--overwrite"}), "album.mp3");
+        ExpectRefusal(Run({"extract", archive, "-C", folder, "--overwrite", "album.mp3"}), "album.mp3");
+        EXPECT_TRUE(ReadFile(archive) == original) << folder;
+        EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "sub", "tool"})) << folder;
+    }
+}
+
+TEST_F(Cli, PackingRefusesNamesThatCouldNotBeExtractedAgain) {
+    const std::string archive = Path("album.mp3");
+    for (const std::string name : {"x.mp3.", "y.mp3 ", " z.mp3", "CON.mp3", "lpt1.wav", "Aux"}) {
+#ifndef _WIN32
+        WriteFile(Path(name), "data");  // Windows cannot even make them
+#endif
+        const ProcessResult r = Run({"create", archive, Path(name), "--artist", "A", "--album", "B"});
+        ExpectRefusal(r, "\"" + name + "\" cannot be a song's name");
+        EXPECT_FALSE(fs::exists(archive)) << name;
+    }
+}
+
+TEST_F(Cli, SongsNoFileHereCanTakeAreNamedAndTheOthersExtracted) {
+    const Album album = WithSongs({{"x.mp3", "plain"}, {"x.mp3.", "dotted"}, {"CON.mp3", "device"}, {"b.mp3", "b"}});
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string out = Folder("out");
+    const ProcessResult r = Run({"extract", archive, "-C", out});
+#ifdef _WIN32
+    ExpectRefusal(r, "\"x.mp3.\"");
+    EXPECT_NE(r.err.find("\"CON.mp3\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("2 songs extracted"), std::string::npos) << r.err;
+    EXPECT_EQ(fixtures::FileNames(out), (std::set<std::string>{"b.mp3", "x.mp3"}));
+#else
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(fixtures::FileNames(out), (std::set<std::string>{"CON.mp3", "b.mp3", "x.mp3", "x.mp3."}));
+    EXPECT_EQ(ReadFile(out + "/x.mp3."), "dotted");
+#endif
+    EXPECT_EQ(ReadFile(out + "/x.mp3"), "plain");
+}
 
 // A song file large enough for work that takes a while; sparse, so it takes no
 // disk space until it is copied.

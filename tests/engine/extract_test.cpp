@@ -170,3 +170,40 @@ TEST(FileStamp, ChangesWhenTheFileIsRewrittenOrReplaced) {
 }
 
 }  // namespace
+
+TEST_F(ExtractSongTest, NoPathLeadsASongOverTheArchiveBeingRead) {
+    const std::string original = fixtures::ReadFile(archive_);
+    std::vector<std::string> ways = {archive_, out_ + "/../album.mp3"};
+    std::error_code error;
+    std::filesystem::create_hard_link(archive_, Out("hard.mp3"), error);
+    if (!error) ways.push_back(Out("hard.mp3"));
+#ifndef _WIN32
+    std::filesystem::create_symlink(archive_, Out("link.mp3"));
+    ways.push_back(Out("link.mp3"));
+#endif
+    const std::set<std::string> before = fixtures::FileNames(out_);
+    for (const std::string& dest : ways) {
+        TTunesheafExtractor reader = Open();
+        EXPECT_THROW(ExtractSong(reader, 1, dest), platform::FileError) << dest;
+        reader.CurrentIndex = 1;
+        EXPECT_THROW(reader.ExtractCurrent(dest), platform::FileError) << dest;
+        EXPECT_TRUE(fixtures::ReadFile(archive_) == original) << dest;
+        EXPECT_EQ(fixtures::FileNames(out_), before) << dest;
+        EXPECT_EQ(fixtures::FileNames(dir_.Path()), (std::set<std::string>{"album.mp3", "out"})) << dest;
+    }
+}
+
+TEST_F(ExtractSongTest, ANameWindowsCannotCreateIsRefusedThereAndWrittenElsewhere) {
+    for (const std::string name : {"CON.mp3", "aux", "x.mp3.", "y.mp3 ", "why?.mp3"}) {
+        TTunesheafExtractor reader = Open();
+#ifdef _WIN32
+        EXPECT_THROW(ExtractSong(reader, 1, Out(name)), platform::FileError) << name;
+        reader.CurrentIndex = 1;
+        EXPECT_THROW(reader.ExtractCurrent(Out(name)), platform::FileError) << name;
+        EXPECT_TRUE(fixtures::FileNames(out_).empty()) << name;
+#else
+        ASSERT_TRUE(ExtractSong(reader, 1, Out(name))) << name;
+        EXPECT_EQ(fixtures::ReadFile(Out(name)), album_.songs[1].data) << name;
+#endif
+    }
+}

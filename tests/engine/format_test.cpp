@@ -156,3 +156,49 @@ TEST(PlainFileName, KeepsPlainNamesAndStripsEverythingElse) {
     };
     for (const auto& [stored, plain] : cases) EXPECT_EQ(PlainFileName(stored), plain) << stored;
 }
+
+TEST(SongNames, WhatWindowsCannotCreateOrTheAlbumCannotKeepIsRefused) {
+    // name, refused on every system as a song's name, refused as a Windows file name
+    const struct {
+        const char* name;
+        bool song, windows;
+    } cases[] = {
+        {"01 Intro.mp3", false, false},  {"Caf\xE9 \xE0 l'\xE9t\xE9.mp3", false, false},
+        {".hidden.mp3", false, false},   {"a[][]b.mp3", false, false},
+        {"CONSOLE.mp3", false, false},   {"COM10.mp3", false, false},
+        {"nul_x.mp3", false, false},     {"LPT.mp3", false, false},
+        {"CON", true, true},             {"con.mp3", true, true},
+        {"Aux.tar.gz", true, true},      {"NUL .mp3", true, true},
+        {"prn", true, true},             {"COM1.mp3", true, true},
+        {"lpt9.MP3", true, true},        {"CONIN$.txt", true, true},
+        {"x.mp3.", true, true},          {"y.mp3 ", true, true},
+        {"..", true, true},              {" a.mp3", true, false},
+        {"\ta.mp3", true, true},         {"a.mp3\t", true, true},
+        {"a\x01" "b.mp3", true, true},   {"a\x7F" "b.mp3", true, true},
+        {"Intro: Part 1.mp3", true, true}, {"why?.mp3", true, true},
+        {"a*b", true, true},             {"a|b", true, true},
+        {"<a>", true, true},             {"say \"hi\".mp3", true, true},
+        {"a\\b.mp3", true, true},        {"a/b.mp3", true, true},
+        {"", true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(!SongNameFault(c.name).empty(), c.song) << '"' << c.name << '"';
+        EXPECT_EQ(!WindowsNameFault(c.name).empty(), c.windows) << '"' << c.name << '"';
+    }
+}
+
+TEST(SongNames, ControlCharactersAreShownWrittenOut) {
+    const struct {
+        const char* text;
+        bool utf8;
+        const char* shown;
+    } cases[] = {
+        {"plain \xC3\xA9.mp3", true, "plain \xC3\xA9.mp3"},
+        {"\x1B]0;owned\x07.mp3", true, "\\x1B]0;owned\\x07.mp3"},
+        {"a\nb\rc\x7F", false, "a\\x0Ab\\x0Dc\\x7F"},
+        {"csi \xC2\x9B" "2J", true, "csi \\u009B2J"},
+        {"csi \xC2\x9B" "2J", false, "csi \xC2\x9B" "2J"},  // two printable characters in a code page
+        {"C:\\dir\\x.mp3", true, "C:\\dir\\x.mp3"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.text, c.utf8), c.shown) << c.text;
+}

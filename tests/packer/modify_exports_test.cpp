@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -413,6 +415,83 @@ TEST_F(ModifyExports, ARewrittenArchiveKeepsItsPermissionsOwnerAndLinks) {
 }
 #endif
 
+TEST_F(ModifyExports, ANameReachesTheFileItNamesOrIsRefused) {
+    // Win32 drops a trailing dot or blank: these would reach x.mp3, a file the user did not select.
+    Song("x.mp3", "not selected");
+    fs::create_directories(dir_.Path() / "src" / "sub");
+    Song(std::string("sub") + kSep + "x.mp3", "not selected either");
+    const std::string archive = Archive("plain.mp3", {{"a.mp3", "A"}});
+    const std::string bytes = fixtures::ReadFile(archive);
+    const fs::file_time_type time = fs::last_write_time(archive);
+    const struct {
+        std::string entry;
+        int code;
+    } cases[] = {
+        {"x.mp3.", E_NOT_SUPPORTED},
+        {"x.mp3 ", E_NOT_SUPPORTED},
+        {"x.mp3. .", E_NOT_SUPPORTED},
+        {std::string("sub.") + kSep + "x.mp3", E_EOPEN},
+        {std::string("sub ") + kSep + "x.mp3", E_EOPEN},
+    };
+    for (const auto& c : cases) {
+        fixtures::MessageBoxCatcher boxes;
+        EXPECT_EQ(Pack(archive, {c.entry}, PK_PACK_MOVE_FILES), c.code) << c.entry;
+        const std::vector<std::string> shown = boxes.Stop();
+        if (c.code == E_NOT_SUPPORTED) {
+            ASSERT_EQ(shown.size(), 1u) << c.entry;
+            EXPECT_NE(shown[0].find("\"" + c.entry + "\" cannot be a song's name"), std::string::npos) << shown[0];
+        }
+        ExpectUntouched(archive, bytes, time, c.entry);
+        EXPECT_EQ(fixtures::ReadFile(Src() + "x.mp3"), "not selected") << c.entry;
+        EXPECT_EQ(fixtures::ReadFile(Src() + "sub" + kSep + "x.mp3"), "not selected either") << c.entry;
+    }
+}
+
+TEST_F(ModifyExports, DeletingTellsLongNamesApartByTheirWholeName) {
+    const std::string stem(280, 'n'), one = stem + "1.mp3", two = stem + "2.mp3";
+    const std::string archive = Archive("plain.mp3", {{one, "1"}, {two, "2"}, {"keep.mp3", "K"}});
+    const std::string bytes = fixtures::ReadFile(archive);
+    {
+        // The cut name both share cannot tell which is meant.
+        fixtures::MessageBoxCatcher boxes;
+        EXPECT_EQ(Delete(archive, {stem.substr(0, 259)}), E_NOT_SUPPORTED);
+        const std::vector<std::string> shown = boxes.Stop();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("which to delete is not clear"), std::string::npos) << shown[0];
+    }
+    ExpectUntouched(archive, bytes, fs::last_write_time(archive), "ambiguous");
+    ASSERT_EQ(Delete(archive, {one}), 0);
+    EXPECT_EQ(Names(Read(archive)), (std::vector<std::string>{two, "keep.mp3"}));
+}
+
+TEST_F(ModifyExports, AWideNameThatDoesNotConvertExactlyIsRefused) {
+    // The album a lone surrogate would turn into: U+FFFD in its name.
+    const fs::path replaced = dir_.Path() / fs::path(u"alb\uFFFD.mp3");
+    fixtures::Album album;
+    album.songs = {{"a.mp3", "A"}, {"b.mp3", "B"}};
+    const std::string bytes = fixtures::BuildArchive(album);
+    { std::ofstream(replaced, std::ios::binary) << bytes; }
+    ASSERT_TRUE(fs::exists(replaced));
+    Song("c.mp3", "C");
+    const auto wide = [](std::u16string text) {
+        text.push_back(u'\0');
+        return text;
+    };
+    std::u16string lone = dir_.Path().u16string() + static_cast<char16_t>(kSep) + u"alb";
+    lone += static_cast<char16_t>(0xD800);
+    lone += u".mp3";
+    std::u16string packed = wide(lone), src = wide(fs::path(Src()).u16string()), songs = wide(wide(u"c.mp3")),
+                   names = wide(wide(u"a.mp3"));
+    fixtures::MessageBoxCatcher boxes;
+    EXPECT_NE(plugin_.DeleteFilesW(reinterpret_cast<WcxChar*>(&packed[0]), reinterpret_cast<WcxChar*>(&names[0])), 0);
+    EXPECT_NE(plugin_.PackFilesW(reinterpret_cast<WcxChar*>(&packed[0]), nullptr, reinterpret_cast<WcxChar*>(&src[0]),
+                                 reinterpret_cast<WcxChar*>(&songs[0]), PK_PACK_MOVE_FILES),
+              0);
+    boxes.Stop();
+    std::ifstream in(replaced, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == bytes);
+    EXPECT_EQ(fixtures::ReadFile(Src() + "c.mp3"), "C");
+}
 // Two packs into one album at once, from two threads of the host: while one
 // rebuilds the album the other is refused (and tried again, as a user would), or
 // gets through after it; no song a pack reported as added is ever lost.

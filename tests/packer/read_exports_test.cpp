@@ -330,3 +330,33 @@ TEST_F(ReadExports, ReportsOnlyPlainFileNamesAndCutsLongOnes) {
     plugin_.CloseArchive(handle);
     EXPECT_EQ(names, (std::vector<std::string>{"evil.mp3", "passwd", longName.substr(0, 259)}));
 }
+
+TEST_F(ReadExports, AnAlbumDatedOutsideTheHostsTimeRangeStillOpens) {
+    const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));
+    // Before 1980 and after 2107 the DOS format of Windows hosts holds no time: the nearest end stands in.
+    const struct {
+        std::time_t written;
+        std::int32_t windowsTime;
+    } cases[] = {
+        {std::time_t{86400} * 365 * 5, 0x00210000},               // 1975
+        {std::time_t{86400}, 0x00210000},                          // 2 January 1970
+        {std::time_t{86400} * 365 * 30, HostTime(86400L * 365 * 30)},  // 1999, as it is
+    };
+    for (const auto& c : cases) {
+        utimbuf times{c.written, c.written};
+        ASSERT_EQ(::utime(archive.c_str(), &times), 0);
+        EXPECT_EQ(plugin_.CanHandle(archive), -1) << c.written;
+        int result = -1;
+        void* handle = plugin_.Open(archive, result);
+        ASSERT_NE(handle, nullptr) << c.written;
+        EXPECT_EQ(result, E_SUCCESS);
+        tHeaderData header{};
+        ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
+#ifdef _WIN32
+        EXPECT_EQ(header.FileTime, c.windowsTime) << c.written;
+#else
+        EXPECT_EQ(header.FileTime, static_cast<std::int32_t>(c.written));
+#endif
+        plugin_.CloseArchive(handle);
+    }
+}
