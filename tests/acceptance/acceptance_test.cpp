@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "process.h"
 #include "shell_link.h"
 
 namespace {
@@ -58,8 +59,10 @@ public:
         STARTUPINFOA si{};
         si.cb = sizeof si;
         std::string line = commandLine;
-        if (!::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, kWork.c_str(), &si, &info_))
-            throw std::runtime_error("cannot start " + commandLine + ": error " + std::to_string(::GetLastError()));
+        fixtures::StartWithRetry(commandLine, [&] {
+            return ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, kWork.c_str(), &si,
+                                    &info_) != FALSE;
+        });
         ::CloseHandle(info_.hThread);
     }
     ~Program() {

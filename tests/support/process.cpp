@@ -87,24 +87,16 @@ HANDLE InheritableFile(const std::string& path, bool write) {
 }
 
 // A loaded machine (or a busy wineserver) may refuse a new process for a moment:
-// those answers are tried again for a few seconds, any other fails at once.
+// those answers are tried again for a few seconds, any other fails at once. Wine
+// answers "internal error" when the new process could not set up its memory.
 bool Transient(DWORD code) {
     switch (code) {
         case ERROR_NOT_ENOUGH_MEMORY: case ERROR_OUTOFMEMORY: case ERROR_NO_SYSTEM_RESOURCES:
         case ERROR_BUSY: case ERROR_RETRY: case ERROR_SHARING_VIOLATION: case ERROR_ACCESS_DENIED:
+        case ERROR_INTERNAL_ERROR:
             return true;
         default:
             return false;
-    }
-}
-
-template <class Start>
-void StartWithRetry(const std::string& program, Start start) {
-    for (int attempt = 1;; ++attempt) {
-        if (start()) return;
-        const DWORD code = ::GetLastError();
-        if (!Transient(code) || attempt == 20) throw std::runtime_error(SystemError("cannot start " + program, code));
-        ::Sleep(250);
     }
 }
 
@@ -130,6 +122,17 @@ std::string SystemError(const std::string& what, int code) {
 constexpr int kProcessSeconds = 300;
 
 }  // namespace
+
+#ifdef _WIN32
+void StartWithRetry(const std::string& program, const std::function<bool()>& start) {
+    for (int attempt = 1;; ++attempt) {
+        if (start()) return;
+        const DWORD code = ::GetLastError();
+        if (!Transient(code) || attempt == 20) throw std::runtime_error(SystemError("cannot start " + program, code));
+        ::Sleep(250);
+    }
+}
+#endif
 
 Process::Process(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& env, ErrorStream errorStream)

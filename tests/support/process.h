@@ -61,6 +61,10 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
                   const std::vector<std::string>& env = {}, ErrorStream errorStream = ErrorStream::File);
 
 #ifdef _WIN32
+// Runs start (a CreateProcess or the like) and, while the system answers that it is
+// busy, tries again for a few seconds; throws with the system's code and words.
+void StartWithRetry(const std::string& program, const std::function<bool()>& start);
+
 // A windowed program started with its command line exactly as given (quotation
 // marks and all), as the shell or a shortcut starts it. A program still running
 // when the test lets go of it is ended by force.
