@@ -310,7 +310,7 @@ void TCompressForm::InvertSelectionActionExecute() {
 }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
-    BusyDlg->SetLine1("Compressing " + NamePart(name));
+    BusyDlg->SetLine1("Compressing " + NamePart(names_.ToNativeForDisplay(name)));
     BusyDlg->SetPosition(BusyDlg->Position() + size);
     vcl::ProcessMessages();
     return !Cancelled;
@@ -322,11 +322,13 @@ std::string TCompressForm::Pack(std::int32_t& result) {
     for (int i = 0; i < SongsLV->ItemCount(); ++i) files.push_back(SongsLV->Item(i)->Caption());
     if (platform::IsDirectory(archive))
         return "\"" + archive + "\" is a folder. Choose a file name for the album archive.";
-    tunesheaf::TTunesheafCreator writer(archive);
+    tunesheaf::TTunesheafCreator writer(archive, names_);
     // This run's reports come here, whatever the module's callback slot holds.
     writer.Progress = [this](const std::string& text, int size) { return CompressProgress(text, size); };
     try {
-        result = writer.AddFiles(files, ArtistEdit->Text(), AlbumEdit->Text(), WrapperEdit->Text(),
+        result = writer.AddFiles(files, tunesheaf::ArchiveText(names_, ArtistEdit->Text(), "artist"),
+                                 tunesheaf::ArchiveText(names_, AlbumEdit->Text(), "album title"),
+                                 tunesheaf::ArchiveText(names_, WrapperEdit->Text(), "wrapper name"),
                                  WrapperIDEdit->Value());
     } catch (const std::exception& error) {
         result = -1;

@@ -8,6 +8,7 @@
 
 #include "controls/enhdlgs.h"
 #include "controls/setcacmp.h"
+#include "platform/codepage.h"
 #include "vcl/actions.h"
 #include "vcl/busydlg.h"
 #include "vcl/buttons.h"
@@ -77,4 +78,8 @@ private:
     bool CanCompress();
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
+
+    // Song names and album texts go into the archive's code page here, and its
+    // reports come back from it, as the packer's exports convert them.
+    platform::TextConverter names_;
 };

@@ -261,9 +261,9 @@ bool TExtractForm::LoadArchive(bool ShowError) {
             return false;
         }
         FillSongList(reader);
-        AlbumLabel->SetCaption(reader.Album);
-        ArtistLabel->SetCaption(reader.Artist);
-        WrapperLabel->SetCaption(reader.Wrapper);
+        AlbumLabel->SetCaption(names_.ToNativeForDisplay(reader.Album));
+        ArtistLabel->SetCaption(names_.ToNativeForDisplay(reader.Artist));
+        WrapperLabel->SetCaption(names_.ToNativeForDisplay(reader.Wrapper));
         WrapperIDLabel->SetCaption(std::to_string(reader.WrapperID));
         loaded_name_ = name;
         loaded_stamp_ = stamp;
@@ -282,7 +282,8 @@ void TExtractForm::FillSongList(const TTunesheafExtractor& Reader) {
         FreeSongData();
         SongsLV->Clear();
         for (const TSong& song : Reader.Songs) {
-            vcl::ListItem* row = SongsLV->AddItem(tunesheaf::SongCaption(tunesheaf::PlainFileName(song.Name)));
+            vcl::ListItem* row =
+                SongsLV->AddItem(tunesheaf::SongCaption(names_.ToNativeForDisplay(tunesheaf::PlainFileName(song.Name))));
             row->AddSubItem(tunesheaf::Megabytes(song.Size, separator));
             row->SetData(new TSong(song));
         }
@@ -302,6 +303,10 @@ void TExtractForm::FreeSongData() {
 }
 
 const TSong& TExtractForm::RowSong(int row) const { return *static_cast<const TSong*>(SongsLV->Item(row)->Data()); }
+
+std::string TExtractForm::RowFileName(int row) const {
+    return names_.ToNative(tunesheaf::PlainFileName(RowSong(row).Name));
+}
 
 std::vector<int> TExtractForm::TickedRows() const {
     std::vector<int> rows;
@@ -339,7 +344,7 @@ bool TExtractForm::CheckFreeSpace() {
 bool TExtractForm::ConfirmOverwrite() {
     const std::string folder = DestFolder();
     std::vector<std::string> names;
-    for (int row : TickedRows()) names.push_back(tunesheaf::PlainFileName(RowSong(row).Name));
+    for (int row : TickedRows()) names.push_back(RowFileName(row));
     const std::string question =
         tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
     if (question.empty()) return true;
@@ -411,7 +416,7 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
     for (int row = 0; row < SongsLV->ItemCount(); ++row) {
         if (Cancelled) return false;
         if (!SongsLV->Item(row)->Checked()) continue;
-        const std::string name = tunesheaf::PlainFileName(RowSong(row).Name);
+        const std::string name = RowFileName(row);
         try {
             if (!tunesheaf::ExtractSong(Reader, row, DestFolder + name)) return false;
         } catch (const std::exception& error) {
@@ -422,7 +427,7 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
 }
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
-    BusyDlg->SetLine1("Extracting " + Name);
+    BusyDlg->SetLine1("Extracting " + names_.ToNativeForDisplay(Name));
     // Every repaint of the bar costs more than copying its 32 KB chunk: the bar
     // follows a few times a second, and at the end.
     extracted_ += Size;
@@ -462,7 +467,7 @@ void TExtractForm::SetEmbedded(bool Value) {
 }
 
 void TExtractForm::ForwardKeyMessage(const TSBMessage& Msg) {
-    if (HostWindow) ::PostMessageA(HostWindow, Msg.Msg, Msg.WParam, Msg.LParam);
+    if (HostWindow) ::PostMessageW(HostWindow, Msg.Msg, Msg.WParam, Msg.LParam);
 }
 
 void TExtractForm::ShowError(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "controls/msgthief.h"
 #include "controls/setcacmp.h"
 #include "engine/reader.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "vcl/actions.h"
 #include "vcl/busydlg.h"
@@ -93,6 +94,8 @@ private:
     void FillSongList(const tunesheaf::TTunesheafExtractor& Reader);
     void FreeSongData();
     const tunesheaf::TSong& RowSong(int row) const;
+    // The file a row's song is extracted to, inside the destination folder.
+    std::string RowFileName(int row) const;
     std::vector<int> TickedRows() const;
     bool AnyTicked() const;
     std::int64_t TickedSongsSize() const;
@@ -116,4 +119,7 @@ private:
     // What the list shows: which file, in which state, was loaded.
     std::string loaded_name_;
     platform::FileStamp loaded_stamp_;
+    // Song names and album texts stay in the archive's code page; they become this
+    // process's text here, as the packer's exports convert them for the host.
+    platform::TextConverter names_;
 };

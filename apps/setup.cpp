@@ -126,7 +126,7 @@ void RemoveShortcuts() {
     const std::string folder = ShortcutFolder();
     if (folder.empty()) return;  // never delete relative to the current folder
     for (const char* name : kShortcutNames)
-        platform::RemoveFile(platform::FileNameFromHost(folder + name + ".lnk"));
+        platform::RemoveFile(folder + name + ".lnk");
     // Only empty folders go: a file the user put there keeps its folder.
     const std::string product = folder.substr(0, folder.size() - 1);
     platform::RemoveEmptyFolder(product);

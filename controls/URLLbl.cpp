@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include "platform/win32/wide.h"
+
 namespace {
 
 const bool kHandCursorRegistered = [] {
@@ -32,5 +34,5 @@ void TSBURLLabel::SetURL(const std::string& url) {
 
 void TSBURLLabel::Click() {
     vcl::Label::Click();
-    ::ShellExecuteA(nullptr, "open", url_.c_str(), nullptr, nullptr, SW_SHOW);
+    ::ShellExecuteW(nullptr, L"open", platform::WideText(url_).c_str(), nullptr, nullptr, SW_SHOW);
 }

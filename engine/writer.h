@@ -67,6 +67,10 @@ private:
     void FinishArchive(const std::string& tempName, const std::string& archive);
 };
 
+// Text the user gave (artist, album, wrapper) in the archive's code page;
+// WriterError, naming what it is, when the code page cannot hold it.
+std::string ArchiveText(const platform::TextConverter& names, const std::string& text, const std::string& what);
+
 // The 1315-byte tag body; throws WriterError when the texts do not fit it.
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
                      std::int32_t WrapperID);

@@ -21,7 +21,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (mode == Mode::CreateNew) access |= GENERIC_WRITE, disposition = CREATE_NEW;
     const FileErrorKind kind = mode == Mode::Read || mode == Mode::ReadExclusive ? FileErrorKind::Open
                                                                                  : FileErrorKind::Create;
-    HANDLE h = ::CreateFileW(WidePath(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = ::CreateFileW(WideText(path).c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
         throw FileError(kind, path, "Cannot open file \"" + path + "\". " + LastErrorText(err));

@@ -66,7 +66,7 @@ std::string FileNameFromUtf16(const std::u16string& text) {
 }
 
 std::u16string FileNameToUtf16(const std::string& name) {
-    const std::wstring wide = WidePath(name);
+    const std::wstring wide = WideText(name);
     return std::u16string(wide.begin(), wide.end());
 }
 

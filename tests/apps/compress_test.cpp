@@ -503,6 +503,10 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
     const std::string notAnArchive = dir / "notes.mp3";
     fixtures::WriteFile(notAnArchive, "just some text, no album");
     ::CreateDirectoryA((dir / "folder.mp3").c_str(), nullptr);
+    // A name the archive's code page cannot hold, in a folder of its own.
+    const std::filesystem::path greek = dir.Path() / "greek" / std::filesystem::u8path("Ωδή.mp3");
+    std::filesystem::create_directory(greek.parent_path());
+    fixtures::WriteFileAt(greek, "ode");
     struct Case {
         const char* what;
         std::string archive;
@@ -514,6 +518,8 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
         {"a folder", dir / "folder.mp3", songs, "is a folder"},
         {"two songs of one name", dir / "new.mp3", {songs[0], twin}, "Two of the files to pack are named"},
         {"a listed file that is gone", dir / "new.mp3", {songs[0], dir / "gone.mp3"}, "gone.mp3"},
+        {"a song name the code page cannot hold", dir / "new.mp3", {songs[0], fixtures::Utf8(greek)},
+         "The name of \"" + fixtures::Utf8(greek) + "\" cannot be stored in an album archive"},
     };
     for (const Case& c : cases) {
         StoreFields(c.archive);
@@ -526,7 +532,83 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
     }
     EXPECT_EQ(fixtures::ReadFile(notAnArchive), "just some text, no album");
     EXPECT_EQ(fixtures::FileNames(dir.Path()),
-              (std::set<std::string>{"a.mp3", "b.mp3", "other", "notes.mp3", "folder.mp3"}));
+              (std::set<std::string>{"a.mp3", "b.mp3", "other", "notes.mp3", "folder.mp3", "greek"}));
+}
+
+TEST_F(CompressorTest, PacksSongsFromAFolderOfAnyScriptIntoOneUnderTheirOwnNames) {
+    // Chosen in the open dialog and typed as a user types them; stored in the
+    // archive's code page (Windows-1252).
+    const std::vector<std::string> names = {"01 Première.mp3", "Café.mp3", "Cafè.mp3"};
+    const std::vector<std::string> stored = {"01 Premi\xE8re.mp3", "Caf\xE9.mp3", "Caf\xE8.mp3"};
+    const struct {
+        const char* songs;
+        const char* albums;
+    } cases[] = {{"Musík Café", "Ausgabe Déjà"}, {"Μουσική Ωδή", "Έξοδος Δέλτα"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.songs);
+        Clean();
+        const std::filesystem::path songs = dir.Path() / std::filesystem::u8path(c.songs);
+        const std::filesystem::path archive =
+            dir.Path() / std::filesystem::u8path(c.albums) / std::filesystem::u8path("Grüße - Zoë.mp3");
+        std::filesystem::create_directories(songs);
+        std::filesystem::create_directories(archive.parent_path());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            fixtures::WriteFileAt(songs / std::filesystem::u8path(names[i]), fixtures::SongBytes(40000, static_cast<unsigned>(i)));
+        const std::wstring folder = songs.native() + L"\\";
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Directory",
+                                    REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        TCompressForm form(nullptr);
+        std::string shown;
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            HWND list = SongList(u, window);
+            Shortcut(u, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+            HWND open = u.WaitWindow("Add files to archive");
+            u.Type(u.Child(::GetDlgItem(open, 0x47c), "Edit"),
+                   "\"" + names[0] + "\" \"" + names[1] + "\" \"" + names[2] + "\"");
+            u.Key(VK_RETURN);
+            u.WaitGone("Add files to archive");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && u.Answers(list); }, 15000));
+            ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; }));
+            std::vector<std::string> listed = u.ListItems(list), expected;
+            for (const std::string& name : names) expected.push_back(fixtures::Utf8(songs / std::filesystem::u8path(name)));
+            std::sort(listed.begin(), listed.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listed, expected);
+            EXPECT_EQ(u.ListItems(list, 1), std::vector<std::string>(3, "0.04")) << "each file's own size";
+            u.Type(u.Field(window, "Save archive as"), fixtures::Utf8(archive));
+            u.Type(u.Field(window, "Wrapper name (you)"), "Zoë");
+            u.Type(u.Field(window, "Your wrapper ID"), "77");
+            u.Type(u.Field(window, "Artist"), "Björk");
+            u.Type(u.Field(window, "Album"), "Première");
+            PressCompress(u, window);
+            shown = u.AnswerMessageBox("OK", 30000);
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+        EXPECT_EQ(shown, "Songcrate: Compression completed");
+
+        tunesheaf::TTunesheafExtractor reader(fixtures::Utf8(archive));
+        ASSERT_TRUE(reader.ReadArchive(false));
+        EXPECT_EQ(reader.Artist, "Bj\xF6rk");
+        EXPECT_EQ(reader.Album, "Premi\xE8re");
+        EXPECT_EQ(reader.Wrapper, "Zo\xEB");
+        std::vector<std::string> packed;
+        for (const auto& song : reader.Songs) packed.push_back(song.Name);
+        std::sort(packed.begin(), packed.end());
+        std::vector<std::string> expected = stored;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(packed, expected);
+        // What was typed is kept as typed.
+        wchar_t artist[64] = {};
+        DWORD size = sizeof artist;
+        ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Artist",
+                                 RRF_RT_REG_SZ, nullptr, artist, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(fixtures::Utf8(artist), "Björk");
+    }
 }
 
 TEST_F(CompressorTest, TheExportRunsTheWindowUntilTheUserClosesIt) {

@@ -115,6 +115,7 @@ protected:
     }
 
     using RunFn = void(WINAPI*)(const char*);
+    using RunWideFn = void(WINAPI*)(const wchar_t*);
     fixtures::Plugin plugin_;
     RunFn run_ = nullptr;
     fixtures::TempDir dir_;
@@ -147,6 +148,83 @@ TEST_F(ExtractorApp, ShowsTheAlbumAndExtractsTheTickedSongs) {
     });
     EXPECT_EQ(error, "");
     EXPECT_EQ(Extracted(), (std::set<std::string>{"02 Rain.mp3", "04 Dawn.mp3"}));
+}
+
+// A setting as the window stored it, in UTF-8.
+std::string StoredText(const char* value) {
+    wchar_t text[1024] = {};
+    DWORD size = sizeof text;
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(),
+                       std::filesystem::u8path(value).c_str(), RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return fixtures::Utf8(text);
+}
+
+// A path in the ANSI code page, as an 8-bit caller hands it over.
+std::string AnsiPath(const std::filesystem::path& path) {
+    const std::wstring wide = path.native();
+    std::string ansi(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], static_cast<int>(ansi.size()), nullptr, nullptr);
+    ansi.pop_back();
+    return ansi;
+}
+
+TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName) {
+    // Song names and the artist in the archive's code page (Windows-1252): two
+    // names differ only by an accent and must stay two files.
+    album_.artist = "Bj\xF6rk";
+    album_.songs = {{"01 Premi\xE8re.mp3", fixtures::SongBytes(30000, 1)},
+                    {"Caf\xE9.mp3", fixtures::SongBytes(20000, 2)},
+                    {"Caf\xE8.mp3", fixtures::SongBytes(20000, 3)},
+                    {"Caf\xE9 \xDCber.mp3", fixtures::SongBytes(10000, 4)}};
+    const std::vector<std::string> listed = {"01 Première", "Café", "Cafè", "Café Über"};
+    const std::set<std::string> files = {"01 Première.mp3", "Café.mp3", "Cafè.mp3", "Café Über.mp3"};
+    const auto run_wide = reinterpret_cast<RunWideFn>(plugin_.Find("RunExtractorAppW"));
+    ASSERT_NE(run_wide, nullptr);
+    const struct {
+        const char* folder;
+        const char* dest;
+        bool ansi;  // through the 8-bit export, which converts at the door
+    } cases[] = {{"Musík Café", "Ausgabe Déjà", true}, {"Μουσική Ωδή", "Έξοδος Δέλτα", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = dir_.Path() / std::filesystem::u8path(c.folder);
+        const std::filesystem::path dest = dir_.Path() / std::filesystem::u8path(c.dest);
+        const std::filesystem::path archive = folder / std::filesystem::u8path("Grüße - Zoë.mp3");
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(dest);
+        fixtures::WriteFileAt(archive, fixtures::BuildArchive(album_));
+        UserScript user([&](User& u) {
+            ExtractorWindow w(u);
+            EXPECT_EQ(u.Text(w.archive), fixtures::Utf8(archive));
+            EXPECT_EQ(w.Value("Artist"), "Björk");
+            EXPECT_EQ(u.ListItems(w.list), listed);
+            u.Type(w.dest, fixtures::Utf8(dest));
+            u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(4, true); });
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }, 1000)) << "the folder exists";
+            u.Click(w.extract);
+            EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+            w.Close();
+        });
+        if (c.ansi) run_(AnsiPath(archive).c_str());
+        else run_wide(archive.c_str());
+        EXPECT_EQ(user.Finish(), "");
+        EXPECT_EQ(fixtures::Utf8FileNames(dest), files);
+        for (std::size_t i = 0; i < album_.songs.size(); ++i)
+            EXPECT_TRUE(fixtures::ReadFileAt(dest / std::filesystem::u8path(listed[i] + ".mp3")) == album_.songs[i].data)
+                << listed[i];
+        // The fields as typed, kept and read back.
+        EXPECT_EQ(StoredText("Archive"), fixtures::Utf8(archive));
+        EXPECT_EQ(StoredText("Destination"), fixtures::Utf8(dest));
+        UserScript again([&](User& u) {
+            ExtractorWindow w(u);
+            EXPECT_EQ(u.Text(w.archive), fixtures::Utf8(archive));
+            EXPECT_EQ(u.Text(w.dest), fixtures::Utf8(dest));
+            w.Close();
+        });
+        run_wide(nullptr);
+        EXPECT_EQ(again.Finish(), "");
+    }
 }
 
 TEST_F(ExtractorApp, CancelInTheThirdSongKeepsTheFinishedOnesAndLeavesNoPartialFile) {

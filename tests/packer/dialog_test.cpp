@@ -84,7 +84,7 @@ TEST_F(PackerDialog, AboutPageShowsTheLibrarysVersionBlock) {
         HWND dlg = Opened(u);
         u.PickTab(u.Child(dlg, "SysTabControl32"), "About");
         EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "version 1.03 (1.3.0.0)")));
-        EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "Copyright \xA9 2001-2026 Norvalis")));
+        EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "Copyright © 2001-2026 Norvalis")));
         EXPECT_EQ(u.Text(u.Child(dlg, "", "Songcrate Plugin")), "Songcrate Plugin");
         u.Key(VK_ESCAPE);
         u.WaitGone(kCaption);
@@ -238,7 +238,7 @@ TEST(VersionStrings, ComeFromTheModulesOwnBlockOrAreEmpty) {
     packer::GetVersionStringsOf(plugin, file, product, copyright);
     EXPECT_EQ(file, "1.3.0.0");
     EXPECT_EQ(product, "1.03");
-    EXPECT_EQ(copyright, "Copyright \xA9 2001-2026 Norvalis");
+    EXPECT_EQ(copyright, "Copyright © 2001-2026 Norvalis");
     EXPECT_EQ(packer::VersionText(file, product), "version 1.03 (1.3.0.0)");
     // This test program has no version block of its own, and it is what the
     // library-less code here reads.

@@ -225,11 +225,12 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 
 #ifdef _WIN32
 WindowedProcess::WindowedProcess(const std::string& program, const std::string& commandLine) {
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string line = commandLine;
-    if (!::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    std::wstring line = std::filesystem::u8path(commandLine).native();
+    if (!::CreateProcessW(std::filesystem::u8path(program).c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &si, &pi))
         throw std::runtime_error("cannot start " + program);
     ::CloseHandle(pi.hThread);
     process_ = pi.hProcess;
