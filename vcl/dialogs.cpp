@@ -67,7 +67,7 @@ bool FileDialog::Execute(HWND owner) {
 
 void BrowseFolderDialog::SetSelection(const std::string& folder) {
     const bool existing = !folder.empty() && platform::IsDirectory(folder);
-    selection_ = existing && !folder.empty() && folder.back() != '\\' ? folder + "\\" : folder;
+    selection_ = existing && folder.back() != '\\' ? folder + "\\" : folder;
 }
 
 int CALLBACK BrowseFolderDialog::Callback(HWND wnd, UINT msg, LPARAM lparam, LPARAM data) {

@@ -18,7 +18,14 @@ Link ReadLink(const std::string& file) {
     shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
     if (persist && SUCCEEDED(persist->Load(std::filesystem::u8path(file).c_str(), STGM_READ))) {
         wchar_t text[MAX_PATH] = {};
-        shellLink->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), link.target = Utf8(text);
+        // The target as the shell finds it, through the item list the link keeps:
+        // its 8-bit path field holds only what the ANSI code page can.
+        PIDLIST_ABSOLUTE items = nullptr;
+        if (SUCCEEDED(shellLink->GetIDList(&items)) && items && ::SHGetPathFromIDListW(items, text))
+            link.target = Utf8(text);
+        else
+            shellLink->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), link.target = Utf8(text);
+        ::CoTaskMemFree(items);
         text[0] = 0, shellLink->GetWorkingDirectory(text, MAX_PATH), link.workingFolder = Utf8(text);
         text[0] = 0, shellLink->GetArguments(text, MAX_PATH), link.arguments = Utf8(text);
         text[0] = 0, shellLink->GetDescription(text, MAX_PATH), link.description = Utf8(text);
