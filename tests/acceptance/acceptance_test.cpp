@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -104,7 +105,11 @@ std::string RegValue(HKEY root, const std::string& key, const std::string& name)
                                        reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
     ::RegCloseKey(h);
     if (!ok) return "";
-    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(data));
+    if (type == REG_DWORD) {
+        DWORD number = 0;
+        std::memcpy(&number, data, sizeof number);
+        return std::to_string(number);
+    }
     return Utf8(data);
 }
 

@@ -176,7 +176,7 @@ TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName
     album_.songs = {{"01 Premi\xE8re.mp3", fixtures::SongBytes(30000, 1)},
                     {"Caf\xE9.mp3", fixtures::SongBytes(20000, 2)},
                     {"Caf\xE8.mp3", fixtures::SongBytes(20000, 3)},
-                    {"Caf\xE9 \xDCber.mp3", fixtures::SongBytes(10000, 4)}};
+                    {"Caf\xE9 \xDC" "ber.mp3", fixtures::SongBytes(10000, 4)}};
     const std::vector<std::string> listed = {"01 Première", "Café", "Cafè", "Café Über"};
     const std::set<std::string> files = {"01 Première.mp3", "Café.mp3", "Cafè.mp3", "Café Über.mp3"};
     const auto run_wide = reinterpret_cast<RunWideFn>(plugin_.Find("RunExtractorAppW"));
@@ -213,13 +213,13 @@ TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName
         for (std::size_t i = 0; i < album_.songs.size(); ++i)
             EXPECT_TRUE(fixtures::ReadFileAt(dest / std::filesystem::u8path(listed[i] + ".mp3")) == album_.songs[i].data)
                 << listed[i];
-        // The fields as typed, kept and read back.
+        // The fields kept and read back as typed (the folder with the backslash the field adds).
         EXPECT_EQ(StoredText("Archive"), fixtures::Utf8(archive));
-        EXPECT_EQ(StoredText("Destination"), fixtures::Utf8(dest));
+        EXPECT_EQ(StoredText("Destination"), fixtures::Utf8(dest) + "\\");
         UserScript again([&](User& u) {
             ExtractorWindow w(u);
             EXPECT_EQ(u.Text(w.archive), fixtures::Utf8(archive));
-            EXPECT_EQ(u.Text(w.dest), fixtures::Utf8(dest));
+            EXPECT_EQ(u.Text(w.dest), fixtures::Utf8(dest) + "\\");
             w.Close();
         });
         run_wide(nullptr);

@@ -254,7 +254,7 @@ int ShowExtractor(const std::string& plugin) {
     ::DeleteFileW(archive.c_str());
     // Artist and album in the archive's code page (Windows-1252), as the packer stores them.
     tunesheaf::TTunesheafCreator(Utf8(archive))
-        .AddFiles(songs, "Zo\xEB M\xFCller", "Gr\xFC\xDFe aus Z\xFCrich", "Norvalis", 1337);
+        .AddFiles(songs, "Zo\xEB M\xFCller", "Gr\xFC\xDF" "e aus Z\xFCrich", "Norvalis", 1337);
     const std::wstring dest = (folder / std::filesystem::u8path("Ausgabe Déjà")).native();
     ::CreateDirectoryW(dest.c_str(), nullptr);
     ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", L"Destination",
