@@ -28,6 +28,7 @@ public:
     TSBSettingsCaptionSpinEdit* WrapperIDEdit = nullptr;
     TSBSettingsCaptionSaveFileEdit* ArchiveEdit = nullptr;
     vcl::BitBtn* CompressBtn = nullptr;
+    vcl::Label* HintLabel = nullptr;
     TSBOpenDialog OpenDlg;
     vcl::BusyDialog* BusyDlg = nullptr;
     vcl::Timer* EnableTimer = nullptr;
@@ -75,7 +76,8 @@ public:
 
 private:
     void DescribeMenus(vcl::FormLoader& load);
-    bool CanCompress();
+    // What is missing before Compress can run, empty when nothing is.
+    std::string WhatCompressNeeds();
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
 

@@ -282,11 +282,20 @@ bool TSBSpinEdit::IsValidChar(wchar_t key) const {
 
 LRESULT TSBSpinEdit::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
+        // The multi-line edit under this one claims every key, Tab, Enter and Escape
+        // included, and answers Escape by closing its parent window (the group or
+        // page around it). Those keys belong to the dialog manager, as in a
+        // one-line field.
+        case WM_GETDLGCODE:
+            return vcl::Edit::WndProc(msg, wparam, lparam) & ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
         case WM_KEYDOWN:
+            if (wparam == VK_ESCAPE) return 0;
             if (wparam == VK_UP) UpClick();
             else if (wparam == VK_DOWN) DownClick();
             break;
         case WM_CHAR:
+            // One line, as the field shows: no tab, line break or escape character.
+            if (wparam == '\t' || wparam == '\r' || wparam == '\n' || wparam == VK_ESCAPE) return 0;
             if (!IsValidChar(static_cast<wchar_t>(wparam))) {
                 ::MessageBeep(0);
                 return 0;

@@ -12,6 +12,11 @@ bool IsAbsolutePath(const std::string& path);
 // last "/" on POSIX, where the others are ordinary characters of a name.
 std::string BaseName(const std::string& path);
 
+// Whether the system reserves the name (its last part) for a device, so that no
+// file can carry it and it always seems to exist: on Windows CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, CONIN$ and CONOUT$, whatever follows a dot; never on POSIX.
+bool IsDeviceName(const std::string& path);
+
 // folder and name joined with one separator; name alone when folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

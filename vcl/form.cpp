@@ -354,11 +354,40 @@ void ProcessMessages() {
     }
 }
 
+namespace {
+
+bool IsTextField(HWND wnd) {
+    wchar_t name[16] = L"";
+    return ::GetClassNameW(wnd, name, 16) > 0 && ::lstrcmpiW(name, L"Edit") == 0;
+}
+
+// The keys a text field edits with: they are the field's own, whatever shortcut
+// they also are.
+bool IsEditingKey(WPARAM key, ShortCut shortcut) {
+    if (shortcut & scAlt) return false;
+    switch (key) {
+        case 'A': case 'C': case 'V': case 'X': case 'Z': return (shortcut & scCtrl) != 0;
+        case VK_DELETE: case VK_INSERT: case VK_BACK: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
 bool HandleShortCut(const MSG& message) {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
     switch (message.wParam) {
         case VK_SHIFT: case VK_CONTROL: case VK_MENU: return false;
         default: break;
+    }
+    if (message.message == WM_KEYDOWN && IsTextField(message.hwnd) &&
+        IsEditingKey(message.wParam, ShortCutOfKey(message.wParam))) {
+        // Ctrl+A selects the whole text, as in the system's newer fields; the other
+        // keys go on to the field.
+        if (message.wParam != 'A') return false;
+        ::SendMessageW(message.hwnd, EM_SETSEL, 0, -1);
+        return true;
     }
     HWND wnd = message.hwnd;
     Control* control = nullptr;

@@ -119,4 +119,11 @@ void Registry::WriteString(const std::string& name, const std::string& value) {
         throw Failure("Failed to set data for", name);
 }
 
+bool Registry::KeyEmpty() const {
+    DWORD subkeys = 0, values = 0;
+    return key_ && ::RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && values == 0;
+}
+
 }  // namespace vcl

@@ -71,9 +71,9 @@ std::u16string FileNameToUtf16(const std::string& name) {
 }
 
 std::string DecimalSeparator() {
-    char text[8] = {};
-    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) <= 1) return ".";
-    return text;
+    wchar_t text[8] = {};
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, 8) <= 1) return ".";
+    return NarrowText(text);
 }
 
 }  // namespace platform

@@ -357,26 +357,31 @@ TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
     EXPECT_EQ(user.Finish(), "");
 }
 
-TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledIn) {
+TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledInAndSaysWhatIsMissing) {
     struct Case {
         const char* what;
         bool rows;
         std::string archive, wrapper, id, artist, album;
         bool enabled;
+        std::string hint;  // shown under the button
     };
     const std::string archive = dir / "album.mp3";
+    fixtures::WriteFile(dir / "notes.txt", "a file");
     const std::vector<Case> cases{
-        {"all filled in", true, archive, "W", "5", "A", "B", true},
-        {"no rows", false, archive, "W", "5", "A", "B", false},
-        {"no archive name", true, "", "W", "5", "A", "B", false},
-        {"a name without folder", true, "album.mp3", "W", "5", "A", "B", false},
-        {"a folder that does not exist", true, dir / "missing\\album.mp3", "W", "5", "A", "B", false},
-        {"no wrapper name", true, archive, "", "5", "A", "B", false},
-        {"a blank counts", true, archive, " ", "5", " ", " ", true},
-        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false},
-        {"wrapper ID -1", true, archive, "W", "-1", "A", "B", true},
-        {"no artist", true, archive, "W", "5", "", "B", false},
-        {"no album", true, archive, "W", "5", "A", "", false},
+        {"all filled in", true, archive, "W", "5", "A", "B", true, ""},
+        {"no rows", false, archive, "W", "5", "A", "B", false, "Add the songs to pack."},
+        {"no archive name", true, "", "W", "5", "A", "B", false, "Name the album archive under \"Save archive as\"."},
+        {"a name without folder", true, "album.mp3", "W", "5", "A", "B", false, "Give the album archive's folder too."},
+        {"a folder that does not exist", true, dir / "missing\\album.mp3", "W", "5", "A", "B", false,
+         "The folder \"" + dir / "missing" + "\" does not exist."},
+        {"a file for a folder", true, dir / "notes.txt\\album.mp3", "W", "5", "A", "B", false,
+         "\"" + dir / "notes.txt" + "\" is a file, not a folder."},
+        {"no wrapper name", true, archive, "", "5", "A", "B", false, "Fill in your wrapper name."},
+        {"a blank counts", true, archive, " ", "5", " ", " ", true, ""},
+        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false, "Your wrapper ID must be a whole number other than 0."},
+        {"wrapper ID -1", true, archive, "W", "-1", "A", "B", true, ""},
+        {"no artist", true, archive, "W", "5", "", "B", false, "Fill in the artist."},
+        {"no album", true, archive, "W", "5", "A", "", false, "Fill in the album."},
     };
     const auto songs = MakeSongs({{"a.mp3", 10}});
     for (const Case& c : cases) {
@@ -390,10 +395,13 @@ TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledIn) {
             u.Type(u.Field(window, "Artist"), c.artist);
             u.Type(u.Field(window, "Album"), c.album);
             HWND button = u.Child(window, "Button", "&Compress");
+            HWND hint = ::GetWindow(button, GW_HWNDNEXT);
             // The state a timer tick gives, and still the same a tick later.
-            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(button) == c.enabled; }, 1000)) << c.what;
+            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(button) == c.enabled && u.Text(hint) == c.hint; }, 1000))
+                << c.what << ": " << u.Text(hint);
             ::Sleep(300);
             EXPECT_EQ(u.Enabled(button), c.enabled) << c.what;
+            EXPECT_EQ(u.Text(hint), c.hint) << c.what;
             EXPECT_EQ(u.MenuEntryEnabled(BarMenu(window, kFile), "Compress"), c.enabled) << c.what;
             Exit(u, window);
         });
@@ -609,6 +617,180 @@ TEST_F(CompressorTest, PacksSongsFromAFolderOfAnyScriptIntoOneUnderTheirOwnNames
                   ERROR_SUCCESS);
         EXPECT_EQ(fixtures::Utf8(artist), "Björk");
     }
+}
+
+TEST_F(CompressorTest, EscapeInAnyFieldLeavesTheWindowWholeAndTheTypedValuesArePacked) {
+    const auto songs = MakeSongs({{"a.mp3", 5000}});
+    const std::string archive = dir / "Typed Artist - Typed Album.mp3";
+    StoreFields(dir / "stored.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(songs);
+    const struct {
+        const char* caption;
+        std::string typed;
+    } fields[] = {{"Artist", "Typed Artist"},      {"Album", "Typed Album"},   {"Wrapper name (you)", "Typed Wrapper"},
+                  {"Your wrapper ID", "777"},      {"Save archive as", archive}};
+    std::string shown;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND group = u.Child(window, "Button", "Album and wrapper information");
+        std::vector<HWND> inputs;
+        for (const auto& f : fields) {
+            inputs.push_back(u.Field(window, f.caption));
+            u.Type(inputs.back(), f.typed);
+            // A main window has nothing for Escape to cancel.
+            u.Key(VK_ESCAPE);
+        }
+        // Typing after the last Escape shows that the keys before it were handled.
+        u.Type(inputs.front(), "x");
+        u.Type(inputs.front(), fields[0].typed);
+        EXPECT_TRUE(::IsWindow(group) && u.Visible(group)) << "the group is still there";
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            EXPECT_TRUE(::IsWindow(inputs[i]) && u.Visible(inputs[i])) << fields[i].caption;
+            EXPECT_EQ(u.Text(inputs[i]), fields[i].typed) << fields[i].caption;
+        }
+        PressCompress(u, window);
+        shown = u.AnswerMessageBox("OK", 30000);
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(shown, "Songcrate: Compression completed");
+    tunesheaf::TTunesheafExtractor reader(archive);
+    ASSERT_TRUE(reader.ReadArchive(false));
+    EXPECT_EQ(reader.Artist, "Typed Artist");
+    EXPECT_EQ(reader.Album, "Typed Album");
+    EXPECT_EQ(reader.Wrapper, "Typed Wrapper");
+    EXPECT_EQ(reader.WrapperID, 777);
+}
+
+TEST_F(CompressorTest, TabAndShiftTabVisitEveryControlInOrder) {
+    StoreFields(dir / "album.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(MakeSongs({{"a.mp3", 10}}));
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        HWND archive = u.Field(window, "Save archive as");
+        const std::vector<HWND> order{list,
+                                      u.Field(window, "Artist"),
+                                      u.Field(window, "Album"),
+                                      u.Field(window, "Wrapper name (you)"),
+                                      u.Field(window, "Your wrapper ID"),
+                                      archive,
+                                      ::GetWindow(archive, GW_HWNDNEXT),  // its browse button
+                                      u.Child(window, "Button", "&Compress")};
+        const auto name = [&](HWND wnd) { return wnd == archive ? std::string("the archive's browse button") : u.Text(wnd); };
+        u.ClickListItem(list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Focus(window) == list; }));
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            HWND next = order[i % order.size()];
+            u.Key(VK_TAB);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Focus(window) == next; }, 2000)) << "Tab to " << name(order[i - 1]);
+        }
+        for (std::size_t i = order.size(); i > 0; --i) {
+            u.Key(VK_TAB, true);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Focus(window) == order[i - 1]; }, 2000)) << "Shift+Tab " << i;
+        }
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, NoSecondRunStartsWhileTheProgressDialogIsStillShown) {
+    const auto songs = MakeSongs({{"a.mp3", 5000}, {"b.mp3", 6000}});
+    const std::string archive = dir / "once.mp3";
+    StoreFields(archive);
+    TCompressForm form(nullptr);
+    form.AddSongFiles(songs);
+    int clicks = 0;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND button = u.Child(window, "Button", "&Compress");
+        PressCompress(u, window);
+        HWND progress = u.WaitWindow("Songcrate Compressor Progress");
+        // Compress pressed again and again while the run's dialog shows (it stays a
+        // second at least): well before it goes, so that no click is left over.
+        for (; clicks < 20 && u.Visible(progress); ++clicks) {
+            u.Click(button);
+            ::Sleep(20);
+        }
+        EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
+        EXPECT_THROW(u.AnswerMessageBox("OK", 1500), fixtures::DriverError) << "one run, one message";
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(clicks, 20) << "the dialog showed while Compress was pressed";
+}
+
+TEST_F(CompressorTest, EditingKeysInATextFieldEditTheTextAndLeaveTheRows) {
+    StoreFields(dir / "album.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}}));
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        Shortcut(u, 'A', [&] { return SelectedRows(u, list).size() == 2; });
+        HWND artist = u.Field(window, "Artist");
+        u.Type(artist, "Night Trio");
+        u.Key(VK_HOME);
+        // Ctrl+Del deletes text to the right of the caret (a word, or the rest of the line).
+        u.CtrlKey(VK_DELETE, [&] { return u.Text(artist) != "Night Trio"; });
+        EXPECT_TRUE(u.WaitFor([&] { return u.Text(artist).size() < 10; })) << u.Text(artist);
+        EXPECT_EQ(u.ListItems(list).size(), 2u) << "no row was removed";
+        // Ctrl+A selects the field's text, not the rows.
+        Shortcut(u, 'I', [&] { return SelectedRows(u, list).empty(); });
+        u.Type(artist, "Blue");
+        const auto allText = [&] {
+            DWORD start = 0, end = 0;
+            ::SendMessageA(artist, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            return start == 0 && end == 4;
+        };
+        u.CtrlKey('A', allText);
+        EXPECT_TRUE(allText());
+        EXPECT_TRUE(SelectedRows(u, list).empty());
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, AnExistingAlbumIsChosenWithoutAReplaceQuestionAndNeverPackedIntoItself) {
+    const std::string archive = dir / "existing.mp3";
+    fixtures::Album album;
+    album.songs = {{"01 Intro.mp3", fixtures::SongBytes(3000, 1)}};
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+    const std::string before = fixtures::ReadFile(archive);
+    StoreFields(dir / "new.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles({MakeSongs({{"a.mp3", 5000}}).front(), archive});
+    constexpr char kSaveAs[] = "Select where to save album archive";
+    std::string shown;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND field = u.Field(window, "Save archive as");
+        u.Click(::GetWindow(field, GW_HWNDNEXT));  // the field's browse button
+        HWND save = u.WaitWindow(kSaveAs);
+        u.Type(u.Child(::GetDlgItem(save, 0x47c), "Edit"), archive);
+        u.Key(VK_RETURN);
+        // Chosen at once: the songs are added to the album, nothing is replaced.
+        u.WaitGone(kSaveAs);
+        // The window takes input again once the dialog has returned, which may take
+        // the system a while after the dialog has gone.
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && u.Answers(field); }, 15000));
+        EXPECT_EQ(u.Text(field), archive);
+        PressCompress(u, window);
+        shown = u.AnswerMessageBox("OK", 30000);
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(shown, "Error: \"" + archive +
+                         "\" is the album archive itself: an album cannot be one of its own songs. Take it off the "
+                         "list, or save the album under another name.");
+    EXPECT_TRUE(fixtures::ReadFile(archive) == before) << "the album is unchanged";
 }
 
 TEST_F(CompressorTest, TheExportRunsTheWindowUntilTheUserClosesIt) {

@@ -282,6 +282,31 @@ TEST_F(Setup, WithoutAnMp3KeyItMakesOneThatStays) {
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), "mp3file");
 }
 
+TEST_F(Setup, RemovingTakesTheVerbFromWhereItWasInstalledAndLeavesNoEmptyShellKey) {
+    const std::string other = std::string(kTestClass) + ".other";
+    struct Case {
+        const char* what;
+        bool classChanged;
+    };
+    for (const Case& c : {Case{"same class", false}, Case{"class changed after installing", true}}) {
+        Run({"OK"});
+        ExpectInstalled(kTestClass);
+        if (c.classChanged) SetString(HKEY_CLASSES_ROOT, ".mp3", "", other);
+        EXPECT_EQ(Run({"Yes", "OK"}), (std::vector<std::string>{kAskRemove, kRemoved})) << c.what;
+        ExpectRemoved(kTestClass);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(kTestClass) + "\\shell")) << c.what;
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, other + "\\shell")) << c.what;
+        SetString(HKEY_CLASSES_ROOT, ".mp3", "", kTestClass);
+    }
+    // A shell key that holds something of somebody else's stays.
+    SetString(HKEY_CLASSES_ROOT, std::string(kTestClass) + "\\shell", "", "play");
+    Run({"OK"});
+    Run({"Yes", "OK"});
+    ExpectRemoved(kTestClass);
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, std::string(kTestClass) + "\\shell"), "play");
+    DeleteTree(HKEY_CLASSES_ROOT, other);
+}
+
 TEST_F(Setup, AnMp3KeyWithoutFileClassGetsTheVerbForEveryMp3File) {
     SetString(HKEY_CLASSES_ROOT, ".mp3", "", "");
     Run({"OK"});

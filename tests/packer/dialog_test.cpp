@@ -79,6 +79,34 @@ TEST_F(PackerDialog, ConfigurationShowsTheWrapperPagesAndSavesOnOK) {
     EXPECT_EQ(IniValue("WrapperID"), "4711");
 }
 
+TEST_F(PackerDialog, TheWrapperIdFieldLeavesTabEnterAndEscapeToTheDialog) {
+    fixtures::WriteFile(Ini(), "[Songcrate]\r\nWrapper=Kept\r\nWrapperID=7\r\n");
+    const std::string before = fixtures::ReadFile(Ini());
+    // Escape in the field cancels the dialog, as in any other field.
+    ConfigureWhile([](User& u) {
+        HWND dlg = Opened(u);
+        u.Type(u.Field(dlg, "Wrapper ID"), "4711");
+        u.Key(VK_ESCAPE);
+        u.WaitGone(kCaption);
+    });
+    EXPECT_EQ(fixtures::ReadFile(Ini()), before);
+    // Tab and Shift+Tab move on from it; Enter in it is OK and saves what was typed.
+    ConfigureWhile([](User& u) {
+        HWND dlg = Opened(u);
+        HWND id = u.Field(dlg, "Wrapper ID");
+        u.Type(id, "4711");
+        u.Key(VK_TAB);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Focus(dlg) != id; })) << "Tab left the field";
+        u.Key(VK_TAB, true);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Focus(dlg) == id; })) << "Shift+Tab came back";
+        EXPECT_EQ(u.Text(id), "4711");
+        u.Key(VK_RETURN);
+        u.WaitGone(kCaption);
+    });
+    EXPECT_EQ(IniValue("Wrapper"), "Kept");
+    EXPECT_EQ(IniValue("WrapperID"), "4711");
+}
+
 TEST_F(PackerDialog, AboutPageShowsTheLibrarysVersionBlock) {
     ConfigureWhile([](User& u) {
         HWND dlg = Opened(u);
