@@ -201,7 +201,8 @@ TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName
             EXPECT_EQ(w.Value("Artist"), "Björk");
             EXPECT_EQ(u.ListItems(w.list), listed);
             u.Type(w.dest, fixtures::Utf8(dest));
-            u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(4, true); });
+            w.Choose("Edit", "Select all");  // Ctrl+A would select the field's text
+            ASSERT_TRUE(w.WaitTicks(std::vector<bool>(4, true)));
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }, 1000)) << "the folder exists";
             u.Click(w.extract);
             EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -505,16 +507,21 @@ void User::ClickListCheckBox(HWND list, int row) {
 UserScript::UserScript(std::function<void(User&)> script)
     : thread_([this, script = std::move(script)] {
           User user;
-          try {
-              script(user);
-          } catch (const std::exception& e) {
-              error_ = e.what();
-              // Whatever is still open goes, so the code under test returns.
+          // Whatever is still open goes, so the code under test returns.
+          const auto closeAll = [] {
               const DWORD self = ::GetCurrentProcessId();
               for (int round = 0; round < 100 && !TopLevelWindowsOf(self).empty(); ++round) {
                   for (HWND wnd : TopLevelWindowsOf(self)) ::PostMessageW(wnd, WM_CLOSE, 0, 0);
                   ::Sleep(50);
               }
+          };
+          try {
+              script(user);
+              // A failed ASSERT ended the script early, with its windows still open.
+              if (::testing::Test::HasFatalFailure()) closeAll();
+          } catch (const std::exception& e) {
+              error_ = e.what();
+              closeAll();
           }
           done_ = true;
       }) {}
