@@ -511,7 +511,8 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
 }
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
-    BusyDlg->SetLine1("Extracting " + names_.ToNativeForDisplay(Name));
+    // The name the song is written under, not the one stored with its folders.
+    BusyDlg->SetLine1("Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
     // Every repaint of the bar costs more than copying its 32 KB chunk: the bar
     // follows a few times a second, and at the end.
     extracted_ += Size;

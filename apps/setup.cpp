@@ -22,7 +22,9 @@ const std::string kVerb = "Extract with Songcrate";
 const std::string kShortcutFolder = "Norvalis\\Songcrate 1.0\\";
 const char* const kShortcutNames[] = {"Songcrate Extractor", "Songcrate Compressor", "Documentation"};
 
-std::string RootName(HKEY root) { return root == HKEY_CLASSES_ROOT ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE"; }
+std::string RootName(HKEY root) {
+    return root == HKEY_CLASSES_ROOT ? "HKEY_CLASSES_ROOT" : root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
 
 std::string KeyName(HKEY root, const std::string& path) { return RootName(root) + "\\" + path; }
 
@@ -207,6 +209,8 @@ void UninstallApplications() {
     }
     for (const std::string& key : productKeys) remove(HKEY_LOCAL_MACHINE, key);
     remove(HKEY_LOCAL_MACHINE, kProductKey);
+    // The settings this user kept where the machine's key was not writable.
+    remove(HKEY_CURRENT_USER, kProductKey);
 
     if (!failed.empty()) {
         std::string text = "These registry keys could not be removed:";

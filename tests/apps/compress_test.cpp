@@ -3,6 +3,8 @@
 // the archives it writes read back by the reader.
 #include "apps/compressfrm.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +85,10 @@ class CompressorTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
-    static void Clean() { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey); }
+    static void Clean() {
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey);
+    }
 
     // Song files in the scratch folder: name and size.
     std::vector<std::string> MakeSongs(const std::vector<std::pair<std::string, size_t>>& songs) {
@@ -791,6 +796,56 @@ TEST_F(CompressorTest, AnExistingAlbumIsChosenWithoutAReplaceQuestionAndNeverPac
                          "\" is the album archive itself: an album cannot be one of its own songs. Take it off the "
                          "list, or save the album under another name.");
     EXPECT_TRUE(fixtures::ReadFile(archive) == before) << "the album is unchanged";
+}
+
+// The settings key readable but not writable, as HKEY_LOCAL_MACHINE is for a user
+// without administrator rights; writable again afterwards.
+class ReadOnlyKey {
+public:
+    explicit ReadOnlyKey(const char* path) : path_(path) { EXPECT_TRUE(Set("D:P(A;;KR;;;WD)")); }
+    ~ReadOnlyKey() { Set("D:P(A;;KA;;;WD)"); }
+
+private:
+    bool Set(const char* sddl) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr)) return false;
+        HKEY key;
+        bool done = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_, 0, WRITE_DAC, &key) == ERROR_SUCCESS;
+        if (done) {
+            done = ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, sd) == ERROR_SUCCESS;
+            ::RegCloseKey(key);
+        }
+        ::LocalFree(sd);
+        return done;
+    }
+    const char* path_;
+};
+
+TEST_F(CompressorTest, AUserWhoMayNotWriteTheMachinesSettingsKeepsWhatHeTyped) {
+    StoreFields(dir / "album.mp3");
+    ReadOnlyKey locked(kSettingsKey);
+    {
+        TCompressForm form(nullptr);
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            u.Type(u.Field(window, "Album"), "Typed Album");
+            u.Type(u.Field(window, "Your wrapper ID"), "99");
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+    }
+    char album[64] = "";
+    DWORD size = sizeof album;
+    EXPECT_EQ(::RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, "Album", RRF_RT_REG_SZ, nullptr, album, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(album, "Typed Album");
+    std::string machine;
+    EXPECT_TRUE(GetString(kSettingsKey, "Album", machine) && machine == "Blue Hours") << "the machine's key unchanged";
+    // The next start shows what was typed, and the rest from the machine's key.
+    TCompressForm second(nullptr);
+    EXPECT_EQ(second.AlbumEdit->Text(), "Typed Album");
+    EXPECT_EQ(second.WrapperIDEdit->Value(), 99);
+    EXPECT_EQ(second.ArtistEdit->Text(), "Night Trio");
 }
 
 TEST_F(CompressorTest, TheExportRunsTheWindowUntilTheUserClosesIt) {

@@ -277,6 +277,31 @@ TEST_F(ExtractorApp, StoredNamesWithFoldersAreWrittenIntoTheDestinationOnly) {
     EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "escape.mp3"));
 }
 
+TEST_F(ExtractorApp, TheProgressLineNamesTheFileWrittenNotTheStoredFolders) {
+    // Long enough to be watched while it is copied.
+    album_.songs = {{"Disc 1\\..\\Disc 2\\Long Song.mp3", fixtures::SongBytes(48u << 20, 7)}};
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        HWND progress = u.WaitWindow("Songcrate Extractor Progress");
+        auto shown = [&] {
+            try {
+                return u.Child(progress, "Static", "Extracting Long Song.mp3") != nullptr;
+            } catch (const fixtures::DriverError&) {
+                return false;
+            }
+        };
+        EXPECT_TRUE(u.WaitFor(shown, 20000)) << "the progress names the file written";
+        u.Click(u.Child(progress, "Button", "Cancel"));
+        u.WaitGone("Songcrate Extractor Progress");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+}
+
 TEST_F(ExtractorApp, ASongThatCannotBeWrittenIsNamedWithTheReason) {
     // A folder stands where the second song would go.
     std::filesystem::create_directory(out_ + "\\" + Name(1));

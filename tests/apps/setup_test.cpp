@@ -248,11 +248,13 @@ TEST_F(Setup, SecondRunAnsweredNoAndNoChangesNothing) {
 
 TEST_F(Setup, SecondRunAnsweredYesRemovesEverythingButTheMp3Key) {
     Run({"OK"});
-    // What the two windows store, with a subkey of their own.
+    // What the two windows store, with a subkey of their own, and what a user kept for himself.
     SetString(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\Extractor\\Settings", "ArchiveEdit", "x.mp3");
     SetString(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\Compressor\\Settings\\Sub", "Wrapper", "Me");
+    SetString(HKEY_CURRENT_USER, std::string(kProductKey) + "\\Compressor\\Settings", "Album", "Mine");
     EXPECT_EQ(Run({"Yes", "OK"}), (std::vector<std::string>{kAskRemove, kRemoved}));
     ExpectRemoved(kTestClass);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
     EXPECT_FALSE(Exists(ProductFolder()));
     EXPECT_FALSE(Exists(MakerFolder())) << "the maker's folder went once empty";
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), kTestClass);
