@@ -7,6 +7,7 @@
 #include "apps/extractfrm.h"
 #include "platform/SBUtils.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 
 TCompressForm* ActiveCompressForm = nullptr;
 TExtractForm* ActiveExtractForm = nullptr;
@@ -47,16 +48,30 @@ void WCX_CALL RunCompressorApp() {
     });
 }
 
+namespace {
+
+// FileName: a file-name string, empty for none.
+void RunExtractor(const std::string& FileName) {
+    Forget<TExtractForm> forget{ActiveExtractForm};
+    // Freed as soon as its modal run has ended: nothing of it is pending then.
+    auto form = std::make_unique<TExtractForm>(nullptr);
+    ActiveExtractForm = form.get();
+    if (!FileName.empty()) {
+        form->ArchiveEdit->SetFileName(platform::LongFileName(FileName));
+        form->LoadArchive(true);
+    }
+    form->ShowModal();
+}
+
+}  // namespace
+
 void WCX_CALL RunExtractorApp(const char* FileName) {
+    RunGuarded([FileName] { RunExtractor(FileName ? platform::FileNameFromHost(FileName) : std::string()); });
+}
+
+void WCX_CALL RunExtractorAppW(const wchar_t* FileName) {
     RunGuarded([FileName] {
-        Forget<TExtractForm> forget{ActiveExtractForm};
-        // Freed as soon as its modal run has ended: nothing of it is pending then.
-        auto form = std::make_unique<TExtractForm>(nullptr);
-        ActiveExtractForm = form.get();
-        if (FileName && *FileName) {
-            form->ArchiveEdit->SetFileName(platform::LongFileName(FileName));
-            form->LoadArchive(true);
-        }
-        form->ShowModal();
+        RunExtractor(FileName ? platform::FileNameFromUtf16(reinterpret_cast<const char16_t*>(FileName))
+                              : std::string());
     });
 }

@@ -12,5 +12,7 @@ extern TCompressForm* ActiveCompressForm;
 extern TExtractForm* ActiveExtractForm;
 
 WCX_EXPORT void WCX_CALL RunCompressorApp();
-// FileName: an album archive to load first (its long form is shown), or null.
+// FileName: an album archive to load first (its long form is shown), or null;
+// in the ANSI code page, or in UTF-16 through the wide form.
 WCX_EXPORT void WCX_CALL RunExtractorApp(const char* FileName);
+WCX_EXPORT void WCX_CALL RunExtractorAppW(const wchar_t* FileName);

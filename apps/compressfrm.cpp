@@ -36,6 +36,12 @@ int RandomWrapperID() {
     return std::uniform_int_distribution<int>(0, 999999)(generator);
 }
 
+// Whether both names lead to one existing file, however each is spelled.
+bool SameFile(const std::string& a, const std::string& b) {
+    const platform::FileStamp x = platform::StampOf(a), y = platform::StampOf(b);
+    return x.size >= 0 && y.size >= 0 && x.volume == y.volume && x.id == y.id;
+}
+
 void ShowError(HWND owner, const std::string& text) {
     platform::ShowMessageBox({owner, text, "Error", platform::MsgIcon::Warning});
 }
@@ -48,7 +54,7 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
     SetBorderStyle(vcl::BorderStyle::Single);
     SetBorderIcons(vcl::biSystemMenu | vcl::biMinimize);
     SetPosition(vcl::Position::ScreenCenter);
-    SetClientSize(526, 411);
+    SetClientSize(526, 427);
     SetIcon(vcl::LoadModuleIcon("SONGCRATEICON"));
 
     OpenDlg.Title = "Add files to archive";
@@ -131,12 +137,19 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
         d.SetFilter("Album Archives (*.mp3)|*.mp3");
         d.SetFilterIndex(1);
         d.SetDefaultExt("mp3");
-        d.SetOptions(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING);
+        // No "replace it?" question: an existing album gets the songs added.
+        d.SetOptions(OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLESIZING);
         d.SetShowPlacesBar(true);
     });
     CompressBtn = load.Add<vcl::BitBtn>("CompressBtn", [&](vcl::BitBtn& b) {
         b.SetBounds(456, 376, 60, 22);
         b.SetParent(this);
+    });
+    HintLabel = load.Add<vcl::Label>("HintLabel", [&](vcl::Label& l) {
+        l.SetAutoSize(false);
+        l.SetBounds(8, 404, 508, 13);
+        l.SetParent(this);
+        l.SetAlignment(vcl::Alignment::Right);
     });
     BusyDlg = load.Add<vcl::BusyDialog>("BusyDlg", [&](vcl::BusyDialog& d) {
         d.SetCaption("Songcrate Compressor Progress");
@@ -244,11 +257,23 @@ bool TCompressForm::FormCloseQuery() {
     return true;
 }
 
-bool TCompressForm::CanCompress() {
+std::string TCompressForm::WhatCompressNeeds() {
     const std::string archive = ArchiveEdit->FileName();
-    return SongsLV->ItemCount() > 0 && !archive.empty() && platform::IsDirectory(FolderPart(archive)) &&
-           !WrapperEdit->Text().empty() && WrapperIDEdit->Value() != 0 && !ArtistEdit->Text().empty() &&
-           !AlbumEdit->Text().empty();
+    const std::string folder = FolderPart(archive);
+    if (SongsLV->ItemCount() == 0) return "Add the songs to pack.";
+    if (archive.empty()) return "Name the album archive under \"Save archive as\".";
+    if (folder.empty()) return "Give the album archive's folder too.";
+    if (!platform::IsDirectory(folder)) {
+        // Without its trailing separator: a file named with one is never found.
+        const std::string bare = folder.substr(0, folder.size() - 1);
+        return platform::PathExists(bare) ? "\"" + bare + "\" is a file, not a folder."
+                                          : "The folder \"" + bare + "\" does not exist.";
+    }
+    if (ArtistEdit->Text().empty()) return "Fill in the artist.";
+    if (AlbumEdit->Text().empty()) return "Fill in the album.";
+    if (WrapperEdit->Text().empty()) return "Fill in your wrapper name.";
+    if (WrapperIDEdit->Value() == 0) return "Your wrapper ID must be a whole number other than 0.";
+    return "";
 }
 
 void TCompressForm::EnableTimerTimer() {
@@ -257,7 +282,10 @@ void TCompressForm::EnableTimerTimer() {
     SelectAllAction->SetEnabled(rows);
     SelectNoneAction->SetEnabled(rows);
     InvertSelectionAction->SetEnabled(rows);
-    CompressAction->SetEnabled(CanCompress());
+    // Compress says why it is off where the user looks for it: under the button.
+    const std::string needs = WhatCompressNeeds();
+    CompressAction->SetEnabled(needs.empty());
+    if (HintLabel->Text() != needs) HintLabel->SetCaption(needs);
 }
 
 void TCompressForm::AddActionExecute() {
@@ -310,7 +338,7 @@ void TCompressForm::InvertSelectionActionExecute() {
 }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
-    BusyDlg->SetLine1("Compressing " + NamePart(name));
+    BusyDlg->SetLine1("Compressing " + NamePart(names_.ToNativeForDisplay(name)));
     BusyDlg->SetPosition(BusyDlg->Position() + size);
     vcl::ProcessMessages();
     return !Cancelled;
@@ -322,11 +350,17 @@ std::string TCompressForm::Pack(std::int32_t& result) {
     for (int i = 0; i < SongsLV->ItemCount(); ++i) files.push_back(SongsLV->Item(i)->Caption());
     if (platform::IsDirectory(archive))
         return "\"" + archive + "\" is a folder. Choose a file name for the album archive.";
-    tunesheaf::TTunesheafCreator writer(archive);
+    for (const std::string& file : files)
+        if (SameFile(file, archive))
+            return "\"" + file + "\" is the album archive itself: an album cannot be one of its own songs. "
+                   "Take it off the list, or save the album under another name.";
+    tunesheaf::TTunesheafCreator writer(archive, names_);
     // This run's reports come here, whatever the module's callback slot holds.
     writer.Progress = [this](const std::string& text, int size) { return CompressProgress(text, size); };
     try {
-        result = writer.AddFiles(files, ArtistEdit->Text(), AlbumEdit->Text(), WrapperEdit->Text(),
+        result = writer.AddFiles(files, tunesheaf::ArchiveText(names_, ArtistEdit->Text(), "artist"),
+                                 tunesheaf::ArchiveText(names_, AlbumEdit->Text(), "album title"),
+                                 tunesheaf::ArchiveText(names_, WrapperEdit->Text(), "wrapper name"),
                                  WrapperIDEdit->Value());
     } catch (const std::exception& error) {
         result = -1;
@@ -343,6 +377,10 @@ void TCompressForm::CompressActionExecute() {
     BusyDlg->SetMax(total);
     BusyDlg->SetPosition(0);
     Cancelled = false;
+    // No second run may start from inside this one: the action stays off (its
+    // timer too) and the window disabled until the progress dialog has gone.
+    EnableTimer->SetEnabled(false);
+    CompressAction->SetEnabled(false);
     SetEnabled(false);
     BusyDlg->Show();
     std::int32_t result = -1;
@@ -352,9 +390,8 @@ void TCompressForm::CompressActionExecute() {
     } catch (...) {
         refusal = "The album archive could not be written.";
     }
-    SetEnabled(true);
     BusyDlg->Close();
-    EnableTimer->SetEnabled(false);
+    SetEnabled(true);
     EnableTimer->SetEnabled(true);
     EnableTimerTimer();
     ::SetForegroundWindow(Handle());

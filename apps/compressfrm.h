@@ -8,6 +8,7 @@
 
 #include "controls/enhdlgs.h"
 #include "controls/setcacmp.h"
+#include "platform/codepage.h"
 #include "vcl/actions.h"
 #include "vcl/busydlg.h"
 #include "vcl/buttons.h"
@@ -27,6 +28,7 @@ public:
     TSBSettingsCaptionSpinEdit* WrapperIDEdit = nullptr;
     TSBSettingsCaptionSaveFileEdit* ArchiveEdit = nullptr;
     vcl::BitBtn* CompressBtn = nullptr;
+    vcl::Label* HintLabel = nullptr;
     TSBOpenDialog OpenDlg;
     vcl::BusyDialog* BusyDlg = nullptr;
     vcl::Timer* EnableTimer = nullptr;
@@ -74,7 +76,12 @@ public:
 
 private:
     void DescribeMenus(vcl::FormLoader& load);
-    bool CanCompress();
+    // What is missing before Compress can run, empty when nothing is.
+    std::string WhatCompressNeeds();
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
+
+    // Song names and album texts go into the archive's code page here, and its
+    // reports come back from it, as the packer's exports convert them.
+    platform::TextConverter names_;
 };

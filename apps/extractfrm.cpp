@@ -8,6 +8,7 @@
 #include "engine/format.h"
 #include "platform/SBUtils.h"
 #include "platform/msgbox.h"
+#include "platform/path.h"
 #include "platform/text.h"
 
 using tunesheaf::TSong;
@@ -43,6 +44,20 @@ bool FileExists(const std::string& name) {
 
 bool FolderExists(const std::string& path) { return !path.empty() && platform::IsDirectory(path); }
 
+// Why a song cannot be written at all, empty when it can: a damaged record has no
+// data to give, and a device's name no file can carry.
+std::string WhyNotWritable(const TSong& song, const platform::TextConverter& names) {
+    const std::string name = names.ToNativeForDisplay(tunesheaf::PlainFileName(song.Name));
+    if (song.Size < 0 || song.Offset < 0)
+        return "\"" + name + "\": its record in the album is damaged (size " + std::to_string(song.Size) +
+               ", position " + std::to_string(song.Offset) + ").";
+    const std::string fault = tunesheaf::DestinationNameFault(tunesheaf::PlainFileName(song.Name));
+    if (!fault.empty()) return "\"" + name + "\": " + fault + ".";
+    return "";
+}
+
+bool Writable(const TSong& song, const platform::TextConverter& names) { return WhyNotWritable(song, names).empty(); }
+
 }  // namespace
 
 TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner) {
@@ -53,7 +68,7 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     SetBorderIcons(vcl::biSystemMenu | vcl::biMinimize);
     SetPosition(vcl::Position::ScreenCenter);
     SetIcon(vcl::LoadModuleIcon("SONGCRATEICON"));
-    SetClientSize(524, 491);
+    SetClientSize(524, 507);
 
     vcl::FormLoader load(*this);
     SrcPanel = load.Add<vcl::Panel>("SrcPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Top, 524, 41); });
@@ -99,7 +114,7 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
         v.AddColumn("Size (Mb)", 60, vcl::Alignment::Right);
         v.SetTabStop(true);
     });
-    DestPanel = load.Add<vcl::Panel>("DestPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Bottom, 524, 43); });
+    DestPanel = load.Add<vcl::Panel>("DestPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Bottom, 524, 59); });
     DestEdit = load.Add<TSBSettingsCaptionPathEdit>("DestEdit", [&](TSBSettingsCaptionPathEdit& e) {
         PlaceEdit(e, DestPanel, 8, 16, "Destination directory to extract to");
         TPathDialogOptions& dialog = *e.DialogOptions();
@@ -115,6 +130,12 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     ExtractBtn = load.Add<vcl::BitBtn>("ExtractBtn", [&](vcl::BitBtn& b) {
         b.SetBounds(456, 16, 60, 22);
         b.SetParent(DestPanel);
+    });
+    HintLabel = load.Add<vcl::Label>("HintLabel", [&](vcl::Label& l) {
+        l.SetAutoSize(false);
+        l.SetBounds(8, 42, 508, 13);
+        l.SetParent(DestPanel);
+        l.SetAlignment(vcl::Alignment::Right);
     });
     BusyDlg = load.Add<vcl::BusyDialog>("BusyDlg", [&](vcl::BusyDialog& d) {
         d.SetCaption("Songcrate Extractor Progress");
@@ -202,6 +223,16 @@ void TExtractForm::BuildMenus(vcl::FormLoader& load) {
 
 TExtractForm::~TExtractForm() { FormDestroy(); }
 
+LRESULT TExtractForm::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    // Enter in the archive's field (the dialog manager's IDOK) loads it, as the
+    // button beside the field does.
+    if (msg == WM_COMMAND && lparam == 0 && LOWORD(wparam) == IDOK && ArchiveEdit->Focused()) {
+        LoadArchive(true);
+        return 0;
+    }
+    return vcl::Form::WndProc(msg, wparam, lparam);
+}
+
 // ---- Event handlers
 
 void TExtractForm::FormCloseQuery(bool& CanClose) {
@@ -218,10 +249,24 @@ void TExtractForm::EnableTimerTimer() {
     if (!ActionList1) return;
     const bool rows = SongsLV->ItemCount() > 0;
     LoadAction->SetEnabled(FileExists(ArchiveEdit->FileName()));
-    ExtractAction->SetEnabled(rows && AnyTicked() && FolderExists(DestEdit->Path()));
+    // Extract says why it is off where the user looks for it: under the button.
+    const std::string needs = WhatExtractNeeds();
+    ExtractAction->SetEnabled(needs.empty());
+    if (HintLabel->Text() != needs) HintLabel->SetCaption(needs);
     SelectAllAction->SetEnabled(rows);
     SelectNoneAction->SetEnabled(rows);
     InvertSelectionAction->SetEnabled(rows);
+}
+
+std::string TExtractForm::WhatExtractNeeds() {
+    if (SongsLV->ItemCount() == 0) return "Load an album archive that holds songs.";
+    if (!AnyTicked()) return "Tick the songs to extract.";
+    const std::string dest = DestEdit->Path();
+    if (dest.empty()) return "Choose the destination folder.";
+    if (!FolderExists(dest))
+        return platform::PathExists(dest) ? "\"" + dest + "\" is a file, not a folder."
+                                          : "The folder \"" + dest + "\" does not exist.";
+    return "";
 }
 
 void TExtractForm::LoadActionExecute() { LoadArchive(true); }
@@ -255,18 +300,18 @@ bool TExtractForm::LoadArchive(bool ShowError) {
     const std::string name = ArchiveEdit->FileName();
     try {
         TTunesheafExtractor reader(name);
-        const platform::FileStamp stamp = platform::StampOf(name);  // writers wait while it is open
-        if (!reader.ReadArchive(true)) {
+        if (!reader.ReadArchive(ShowError)) {
             if (ShowError) this->ShowError(kNotAnArchive);
             return false;
         }
         FillSongList(reader);
-        AlbumLabel->SetCaption(reader.Album);
-        ArtistLabel->SetCaption(reader.Artist);
-        WrapperLabel->SetCaption(reader.Wrapper);
+        AlbumLabel->SetCaption(names_.ToNativeForDisplay(reader.Album));
+        ArtistLabel->SetCaption(names_.ToNativeForDisplay(reader.Artist));
+        WrapperLabel->SetCaption(names_.ToNativeForDisplay(reader.Wrapper));
         WrapperIDLabel->SetCaption(std::to_string(reader.WrapperID));
         loaded_name_ = name;
-        loaded_stamp_ = stamp;
+        // Where the user goes next: ticking songs, with the keys too.
+        SetActiveControl(SongsLV);
         return true;
     } catch (const std::exception& error) {
         // Missing, locked or unreadable: callers learn it from the result.
@@ -282,8 +327,9 @@ void TExtractForm::FillSongList(const TTunesheafExtractor& Reader) {
         FreeSongData();
         SongsLV->Clear();
         for (const TSong& song : Reader.Songs) {
-            vcl::ListItem* row = SongsLV->AddItem(tunesheaf::SongCaption(tunesheaf::PlainFileName(song.Name)));
-            row->AddSubItem(tunesheaf::Megabytes(song.Size, separator));
+            vcl::ListItem* row =
+                SongsLV->AddItem(tunesheaf::SongCaption(names_.ToNativeForDisplay(tunesheaf::PlainFileName(song.Name))));
+            row->AddSubItem(song.Size < 0 || song.Offset < 0 ? "damaged" : tunesheaf::Megabytes(song.Size, separator));
             row->SetData(new TSong(song));
         }
     } catch (...) {
@@ -303,6 +349,10 @@ void TExtractForm::FreeSongData() {
 
 const TSong& TExtractForm::RowSong(int row) const { return *static_cast<const TSong*>(SongsLV->Item(row)->Data()); }
 
+std::string TExtractForm::RowFileName(int row) const {
+    return names_.ToNative(tunesheaf::PlainFileName(RowSong(row).Name));
+}
+
 std::vector<int> TExtractForm::TickedRows() const {
     std::vector<int> rows;
     for (int i = 0; i < SongsLV->ItemCount(); ++i)
@@ -318,8 +368,16 @@ bool TExtractForm::AnyTicked() const {
 
 std::int64_t TExtractForm::TickedSongsSize() const {
     std::int64_t size = 0;
-    for (int row : TickedRows()) size += RowSong(row).Size;
+    for (int row : TickedRows())
+        if (Writable(RowSong(row), names_)) size += RowSong(row).Size;
     return size;
+}
+
+void TExtractForm::ClearAlbum() {
+    FreeSongData();
+    SongsLV->Clear();
+    for (vcl::Label* label : {AlbumLabel, ArtistLabel, WrapperLabel, WrapperIDLabel}) label->SetCaption("");
+    loaded_name_.clear();
 }
 
 // ---- Extraction
@@ -329,7 +387,8 @@ std::string TExtractForm::DestFolder() { return platform::AddTrailingBackslash(D
 bool TExtractForm::CheckFreeSpace() {
     const platform::FolderSpace space = platform::SpaceOfFolder(DestFolder());
     std::vector<std::int32_t> sizes;
-    for (int row : TickedRows()) sizes.push_back(RowSong(row).Size);
+    for (int row : TickedRows())
+        if (Writable(RowSong(row), names_)) sizes.push_back(RowSong(row).Size);
     const std::int64_t required = tunesheaf::RequiredSpace(sizes, space.clusterSize);
     if (space.available >= required) return true;
     ShowError(tunesheaf::NotEnoughSpaceText(required, space.available, platform::DecimalSeparator()));
@@ -339,10 +398,8 @@ bool TExtractForm::CheckFreeSpace() {
 bool TExtractForm::ConfirmOverwrite() {
     const std::string folder = DestFolder();
     std::vector<std::string> names;
-    for (int row : TickedRows()) {
-        const std::string name = tunesheaf::PlainFileName(RowSong(row).Name);
-        if (tunesheaf::DestinationNameFault(name).empty()) names.push_back(name);  // others are not written
-    }
+    for (int row : TickedRows())
+        if (Writable(RowSong(row), names_)) names.push_back(RowFileName(row));
     const std::string question =
         tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
     if (question.empty()) return true;
@@ -350,15 +407,25 @@ bool TExtractForm::ConfirmOverwrite() {
                                      platform::MsgButtons::YesNo, 1}) == platform::MsgResult::Yes;
 }
 
-bool TExtractForm::SameArchiveAsLoaded(const TTunesheafExtractor* reader) {
-    if (ArchiveEdit->FileName() != loaded_name_ || platform::StampOf(loaded_name_) != loaded_stamp_) return false;
-    return !reader || reader->Songs.size() == static_cast<std::size_t>(SongsLV->ItemCount());
+bool TExtractForm::ListsSongsOf(TTunesheafExtractor& reader) {
+    if (reader.FileName != loaded_name_ || !reader.ReadArchive(false)) return false;
+    if (reader.Songs.size() != static_cast<std::size_t>(SongsLV->ItemCount())) return false;
+    for (int row = 0; row < SongsLV->ItemCount(); ++row) {
+        const TSong &listed = RowSong(row), &stored = reader.Songs[static_cast<std::size_t>(row)];
+        if (listed.Name != stored.Name || listed.Size != stored.Size || listed.Offset != stored.Offset) return false;
+    }
+    return true;
 }
 
-std::unique_ptr<TTunesheafExtractor> TExtractForm::OpenForExtraction() {
-    auto reader = std::make_unique<TTunesheafExtractor>(loaded_name_);
-    if (!reader->ReadArchive(false)) throw std::runtime_error(kNotAnArchive);
-    return reader;
+void TExtractForm::ReloadChanged() {
+    const std::string changed = "The album archive has changed since its songs were listed.\r\n\r\n";
+    if (LoadArchive(false)) {
+        ShowError(changed + "It is loaded again: tick the songs to extract once more.");
+        return;
+    }
+    ClearAlbum();
+    ShowError(changed + "\"" + ArchiveEdit->FileName() +
+              "\" no longer reads as an album archive, so no songs are listed and nothing was extracted.");
 }
 
 void TExtractForm::SetControlsEnabled(bool on) {
@@ -371,11 +438,18 @@ void TExtractForm::SetControlsEnabled(bool on) {
 }
 
 void TExtractForm::ExtractActionExecute() {
-    // Rows stand for songs by position: they must belong to the archive as it is now.
-    if (!SameArchiveAsLoaded(nullptr)) {
-        ShowError("The album archive has changed since its songs were listed.\r\n\r\n"
-                  "It is loaded again: tick the songs to extract once more.");
-        LoadArchive(true);
+    // Rows stand for songs by position: the archive must hold the song table they
+    // were filled from, and stays open (writers wait) until the run has ended.
+    std::unique_ptr<TTunesheafExtractor> reader;
+    try {
+        reader = std::make_unique<TTunesheafExtractor>(ArchiveEdit->FileName());
+    } catch (const std::exception& error) {
+        ShowError(error.what());
+        return;
+    }
+    if (!ListsSongsOf(*reader)) {
+        reader.reset();
+        ReloadChanged();
         return;
     }
     if (!CheckFreeSpace()) return;
@@ -384,9 +458,8 @@ void TExtractForm::ExtractActionExecute() {
     SetControlsEnabled(false);
     bool completed = false;
     std::string failure;
+    std::vector<std::string> skipped;
     try {
-        std::unique_ptr<TTunesheafExtractor> reader = OpenForExtraction();
-        if (!SameArchiveAsLoaded(reader.get())) throw std::runtime_error("The album archive has changed since its songs were listed.");
         // Progress goes to this window through its own reader: the library's slot
         // keeps the callback the file manager set for its own calls.
         reader->Progress = [this](const std::string& name, int size) { return ExtractProgress(name, size); };
@@ -396,45 +469,50 @@ void TExtractForm::ExtractActionExecute() {
         BusyDlg->SetPosition(0);
         BusyDlg->SetMax(TickedSongsSize());
         BusyDlg->Show();
-        completed = ExtractTickedSongs(*reader, DestFolder());
+        completed = ExtractTickedSongs(*reader, DestFolder(), skipped);
     } catch (const std::exception& error) {
         failure = error.what();
     }
+    reader.reset();
     BusyDlg->Close();
     EnableTimer->SetEnabled(true);
     EnableTimerTimer();
     SetControlsEnabled(true);
     ::SetForegroundWindow(Handle());
-    if (!failure.empty()) ShowError(failure);
-    else if (completed && !Cancelled)
+    if (!failure.empty()) {
+        ShowError(failure);
+    } else if (!skipped.empty() && !Cancelled) {
+        std::string text = "These songs were not extracted:\r\n";
+        for (const std::string& why : skipped) text += "\r\n" + why;
+        ShowError(text);
+    } else if (completed && !Cancelled) {
         platform::ShowMessageBox({Handle(), "Extraction completed", "Songcrate", platform::MsgIcon::Information});
+    }
 }
 
-bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::string& DestFolder) {
-    std::string unwritable;  // songs no file here can take, named once the others are out
+bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::string& DestFolder,
+                                      std::vector<std::string>& skipped) {
     for (int row = 0; row < SongsLV->ItemCount(); ++row) {
         if (Cancelled) return false;
         if (!SongsLV->Item(row)->Checked()) continue;
-        const std::string name = tunesheaf::PlainFileName(RowSong(row).Name);
-        const std::string fault = tunesheaf::DestinationNameFault(name);
-        if (!fault.empty()) {
-            unwritable += "\r\n" + name + " (" + fault + ")";
+        const std::string why = WhyNotWritable(RowSong(row), names_);
+        if (!why.empty()) {
+            skipped.push_back(why);
             continue;
         }
+        const std::string name = RowFileName(row);
         try {
             if (!tunesheaf::ExtractSong(Reader, row, DestFolder + name)) return false;
         } catch (const std::exception& error) {
             throw std::runtime_error("\"" + name + "\" could not be extracted.\r\n\r\n" + error.what());
         }
     }
-    if (!unwritable.empty() && !Cancelled)
-        throw std::runtime_error("The other songs were extracted. These were not, as no file here can take their "
-                                 "names:\r\n" + unwritable);
     return !Cancelled;
 }
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
-    BusyDlg->SetLine1("Extracting " + Name);
+    // The name the song is written under, not the one stored with its folders.
+    BusyDlg->SetLine1("Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
     // Every repaint of the bar costs more than copying its 32 KB chunk: the bar
     // follows a few times a second, and at the end.
     extracted_ += Size;
@@ -474,7 +552,7 @@ void TExtractForm::SetEmbedded(bool Value) {
 }
 
 void TExtractForm::ForwardKeyMessage(const TSBMessage& Msg) {
-    if (HostWindow) ::PostMessageA(HostWindow, Msg.Msg, Msg.WParam, Msg.LParam);
+    if (HostWindow) ::PostMessageW(HostWindow, Msg.Msg, Msg.WParam, Msg.LParam);
 }
 
 void TExtractForm::ShowError(const std::string& text) {

@@ -13,6 +13,7 @@
 #include "controls/msgthief.h"
 #include "controls/setcacmp.h"
 #include "engine/reader.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "vcl/actions.h"
 #include "vcl/busydlg.h"
@@ -28,7 +29,8 @@ public:
     ~TExtractForm() override;
 
     // Reads the archive named in ArchiveEdit into the labels and the list; false
-    // (list and labels unchanged) when it is no album archive or cannot be opened.
+    // (list and labels unchanged) when it is no album archive or cannot be opened,
+    // the reasons shown in message boxes when ShowError says so.
     bool LoadArchive(bool ShowError);
     // Only the album's information and songs: no frame, menu, edits, buttons,
     // actions or check boxes; keys pressed go to HostWindow as well. One way.
@@ -61,6 +63,7 @@ public:
     vcl::Panel* DestPanel = nullptr;
     TSBSettingsCaptionPathEdit* DestEdit = nullptr;
     vcl::BitBtn* ExtractBtn = nullptr;
+    vcl::Label* HintLabel = nullptr;
     vcl::BusyDialog* BusyDlg = nullptr;
     vcl::ActionList* ActionList1 = nullptr;
     vcl::Action* LoadAction = nullptr;
@@ -77,11 +80,16 @@ public:
     vcl::MainMenu* MainMenu1 = nullptr;
     vcl::MenuItem* ExitItem = nullptr;
 
+protected:
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
+
 private:
     void BuildMenus(vcl::FormLoader& load);
     void FormCloseQuery(bool& CanClose);
     void FormDestroy();
     void EnableTimerTimer();
+    // What is missing before Extract can run, empty when nothing is.
+    std::string WhatExtractNeeds();
     void LoadActionExecute();
     void ExtractActionExecute();
     void SelectAllActionExecute();
@@ -93,18 +101,26 @@ private:
     void FillSongList(const tunesheaf::TTunesheafExtractor& Reader);
     void FreeSongData();
     const tunesheaf::TSong& RowSong(int row) const;
+    // The file a row's song is extracted to, inside the destination folder.
+    std::string RowFileName(int row) const;
     std::vector<int> TickedRows() const;
     bool AnyTicked() const;
     std::int64_t TickedSongsSize() const;
     std::string DestFolder();
     bool CheckFreeSpace();
     bool ConfirmOverwrite();
-    // Whether the archive in ArchiveEdit is still the one whose songs are listed.
-    bool SameArchiveAsLoaded(const tunesheaf::TTunesheafExtractor* reader);
-    std::unique_ptr<tunesheaf::TTunesheafExtractor> OpenForExtraction();
+    // Whether reader, opened on the file named in ArchiveEdit, holds exactly the
+    // song table the rows were filled from.
+    bool ListsSongsOf(tunesheaf::TTunesheafExtractor& reader);
+    // After the archive changed under the rows: lists it again, or, when it no
+    // longer reads as an album archive, lists nothing; says which.
+    void ReloadChanged();
+    void ClearAlbum();
     void SetControlsEnabled(bool on);
-    // Whether the run got through every ticked song.
-    bool ExtractTickedSongs(tunesheaf::TTunesheafExtractor& Reader, const std::string& DestFolder);
+    // Whether the run got through every ticked song; the songs it could not write
+    // at all go to skipped, each with the reason.
+    bool ExtractTickedSongs(tunesheaf::TTunesheafExtractor& Reader, const std::string& DestFolder,
+                            std::vector<std::string>& skipped);
     bool ExtractProgress(const std::string& Name, int Size);
     void ForwardKeyMessage(const TSBMessage& Msg);
     void ShowError(const std::string& text);
@@ -113,7 +129,9 @@ private:
     static constexpr DWORD kBarInterval = 100;
     std::int64_t extracted_ = 0;
     DWORD bar_moved_at_ = 0;
-    // What the list shows: which file, in which state, was loaded.
+    // The file whose songs the list shows.
     std::string loaded_name_;
-    platform::FileStamp loaded_stamp_;
+    // Song names and album texts stay in the archive's code page; they become this
+    // process's text here, as the packer's exports convert them for the host.
+    platform::TextConverter names_;
 };

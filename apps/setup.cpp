@@ -22,7 +22,9 @@ const std::string kVerb = "Extract with Songcrate";
 const std::string kShortcutFolder = "Norvalis\\Songcrate 1.0\\";
 const char* const kShortcutNames[] = {"Songcrate Extractor", "Songcrate Compressor", "Documentation"};
 
-std::string RootName(HKEY root) { return root == HKEY_CLASSES_ROOT ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE"; }
+std::string RootName(HKEY root) {
+    return root == HKEY_CLASSES_ROOT ? "HKEY_CLASSES_ROOT" : root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+}
 
 std::string KeyName(HKEY root, const std::string& path) { return RootName(root) + "\\" + path; }
 
@@ -109,6 +111,19 @@ std::string ShortcutFolder() {
     return programs.empty() ? std::string() : programs + "\\" + kShortcutFolder;
 }
 
+// Where the verb was installed, kept beside the installed flag: the class of
+// ".mp3" may change before the verb is removed.
+std::string InstalledVerbKey() {
+    vcl::Registry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly(kStatusKey) || !reg.ValueExists("Verb")) return std::string();
+    try {
+        return reg.ReadString("Verb");
+    } catch (const vcl::Error&) {
+        return std::string();
+    }
+}
+
 void InstallVerb(const std::string& dir) {
     bool mp3Exists = false;
     std::string fileClass = Mp3FileClass(&mp3Exists);
@@ -117,6 +132,7 @@ void InstallVerb(const std::string& dir) {
         WriteKey(HKEY_CLASSES_ROOT, ".mp3", [&](vcl::Registry& reg) { reg.WriteString("", fileClass); });
     }
     const std::string verb = VerbKey(fileClass);
+    WriteKey(HKEY_LOCAL_MACHINE, kStatusKey, [&](vcl::Registry& reg) { reg.WriteString("Verb", verb); });
     WriteKey(HKEY_CLASSES_ROOT, verb, [](vcl::Registry& reg) { reg.WriteString("", kVerb); });
     const std::string command = "\"" + dir + "songcrateextractor.exe\" \"%1\"";
     WriteKey(HKEY_CLASSES_ROOT, verb + "\\command", [&](vcl::Registry& reg) { reg.WriteString("", command); });
@@ -126,7 +142,7 @@ void RemoveShortcuts() {
     const std::string folder = ShortcutFolder();
     if (folder.empty()) return;  // never delete relative to the current folder
     for (const char* name : kShortcutNames)
-        platform::RemoveFile(platform::FileNameFromHost(folder + name + ".lnk"));
+        platform::RemoveFile(folder + name + ".lnk");
     // Only empty folders go: a file the user put there keeps its folder.
     const std::string product = folder.substr(0, folder.size() - 1);
     platform::RemoveEmptyFolder(product);
@@ -169,9 +185,21 @@ void UninstallApplications() {
         if (!reg.DeleteKey(path)) failed.push_back(KeyName(root, path));
     };
 
-    const std::string verb = VerbKey(Mp3FileClass());
-    remove(HKEY_CLASSES_ROOT, verb + "\\command");
-    remove(HKEY_CLASSES_ROOT, verb);
+    // The verb where it was installed and where the class of ".mp3" now points;
+    // a "shell" key left empty goes with it.
+    std::vector<std::string> verbs{VerbKey(Mp3FileClass())};
+    const std::string installed = InstalledVerbKey();
+    if (!installed.empty() && installed != verbs.front()) verbs.push_back(installed);
+    for (const std::string& verb : verbs) {
+        remove(HKEY_CLASSES_ROOT, verb);
+        const std::string shell = verb.substr(0, verb.find_last_of('\\'));
+        vcl::Registry reg;
+        reg.SetRootKey(HKEY_CLASSES_ROOT);
+        if (reg.OpenKeyReadOnly(shell) && reg.KeyEmpty()) {
+            reg.CloseKey();
+            remove(HKEY_CLASSES_ROOT, shell);
+        }
+    }
 
     const std::string productKeys[] = {kExtractorSettingsKey, kCompressorSettingsKey, kStatusKey};
     for (const std::string& key : productKeys) {
@@ -181,6 +209,8 @@ void UninstallApplications() {
     }
     for (const std::string& key : productKeys) remove(HKEY_LOCAL_MACHINE, key);
     remove(HKEY_LOCAL_MACHINE, kProductKey);
+    // The settings this user kept where the machine's key was not writable.
+    remove(HKEY_CURRENT_USER, kProductKey);
 
     if (!failed.empty()) {
         std::string text = "These registry keys could not be removed:";

@@ -10,9 +10,9 @@ namespace {
 constexpr int kInitialRepeatMs = 400;
 constexpr int kRepeatMs = 100;
 
-char DecimalSeparator() {
-    char text[4] = ".";
-    ::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text);
+wchar_t DecimalSeparator() {
+    wchar_t text[4] = L".";
+    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, 4);
     return text[0];
 }
 
@@ -25,8 +25,8 @@ bool LeftButtonDownOn(HWND wnd) {
 
 int FontHeight(HDC dc, HGDIOBJ font) {
     HGDIOBJ old = ::SelectObject(dc, font);
-    TEXTMETRICA tm{};
-    ::GetTextMetricsA(dc, &tm);
+    TEXTMETRICW tm{};
+    ::GetTextMetricsW(dc, &tm);
     ::SelectObject(dc, old);
     return tm.tmHeight;
 }
@@ -223,7 +223,7 @@ void TSBSpinEdit::CreateWnd() {
 void TSBSpinEdit::SetEditRect() {
     if (!HandleAllocated()) return;
     RECT r{0, 0, ClientWidth() - button_->Width() - 2, ClientHeight() + 1};
-    ::SendMessageA(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
+    ::SendMessageW(Handle(), EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&r));
 }
 
 int TSBSpinEdit::GetMinHeight() {
@@ -274,21 +274,29 @@ void TSBSpinEdit::DownClick() {
     SetValue(static_cast<int>(static_cast<uint32_t>(Value()) - static_cast<uint32_t>(increment_)));
 }
 
-bool TSBSpinEdit::IsValidChar(char key) const {
-    auto code = static_cast<unsigned char>(key);
-    bool valid = (key >= '0' && key <= '9') || key == '+' || key == '-' || key == DecimalSeparator() || code < 32;
-    if (!editor_enabled_ && (code >= 32 || key == '\b')) valid = false;
+bool TSBSpinEdit::IsValidChar(wchar_t key) const {
+    bool valid = (key >= L'0' && key <= L'9') || key == L'+' || key == L'-' || key == DecimalSeparator() || key < 32;
+    if (!editor_enabled_ && (key >= 32 || key == L'\b')) valid = false;
     return valid;
 }
 
 LRESULT TSBSpinEdit::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
     switch (msg) {
+        // The multi-line edit under this one claims every key, Tab, Enter and Escape
+        // included, and answers Escape by closing its parent window (the group or
+        // page around it). Those keys belong to the dialog manager, as in a
+        // one-line field.
+        case WM_GETDLGCODE:
+            return vcl::Edit::WndProc(msg, wparam, lparam) & ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
         case WM_KEYDOWN:
+            if (wparam == VK_ESCAPE) return 0;
             if (wparam == VK_UP) UpClick();
             else if (wparam == VK_DOWN) DownClick();
             break;
         case WM_CHAR:
-            if (!IsValidChar(static_cast<char>(wparam))) {
+            // One line, as the field shows: no tab, line break or escape character.
+            if (wparam == '\t' || wparam == '\r' || wparam == '\n' || wparam == VK_ESCAPE) return 0;
+            if (!IsValidChar(static_cast<wchar_t>(wparam))) {
                 ::MessageBeep(0);
                 return 0;
             }

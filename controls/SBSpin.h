@@ -89,7 +89,7 @@ public:
 
     virtual void UpClick();
     virtual void DownClick();
-    virtual bool IsValidChar(char key) const;
+    virtual bool IsValidChar(wchar_t key) const;  // a typed character, in UTF-16
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;

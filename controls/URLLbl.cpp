@@ -1,6 +1,9 @@
 #include "controls/URLLbl.h"
 
 #include <shellapi.h>
+#include <windowsx.h>
+
+#include "platform/win32/wide.h"
 
 namespace {
 
@@ -32,5 +35,42 @@ void TSBURLLabel::SetURL(const std::string& url) {
 
 void TSBURLLabel::Click() {
     vcl::Label::Click();
-    ::ShellExecuteA(nullptr, "open", url_.c_str(), nullptr, nullptr, SW_SHOW);
+    ::ShellExecuteW(nullptr, L"open", platform::WideText(url_).c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+bool TSBURLLabel::OnText(POINT point) {
+    RECT client;
+    ::GetClientRect(Handle(), &client);
+    HDC dc = ::GetDC(Handle());
+    HGDIOBJ old = ::SelectObject(dc, GetFont().Handle());
+    RECT text{0, 0, client.right, 0};
+    const std::wstring caption = platform::WideText(Text());
+    ::DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(Handle(), dc);
+    const int width = text.right - text.left, room = client.right - width;
+    const int left = GetAlignment() == vcl::Alignment::Center ? room / 2
+                     : GetAlignment() == vcl::Alignment::Right ? room
+                                                                : 0;
+    return point.x >= left && point.x < left + width && point.y >= 0 && point.y < text.bottom;
+}
+
+LRESULT TSBURLLabel::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    // Only the text is the link: beside it the mouse reaches what lies under the label.
+    switch (msg) {
+        case WM_NCHITTEST: {
+            POINT point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+            ::ScreenToClient(Handle(), &point);
+            if (!OnText(point)) return HTTRANSPARENT;
+            break;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            if (!OnText(POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)})) return 0;
+            break;
+        default:
+            break;
+    }
+    return vcl::Label::WndProc(msg, wparam, lparam);
 }

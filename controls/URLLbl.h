@@ -19,7 +19,12 @@ public:
 
 protected:
     void Click() override;
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
 
 private:
+    // Whether the point (client coordinates) lies on the text, not on the rest of a
+    // label wider than it.
+    bool OnText(POINT point);
+
     std::string url_;
 };

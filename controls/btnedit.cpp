@@ -1,5 +1,37 @@
 #include "controls/btnedit.h"
 
+TSBSpeedButton::TSBSpeedButton(vcl::Component* owner) : vcl::SpeedButton(owner) { SetTabStop(true); }
+
+LRESULT TSBSpeedButton::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    switch (msg) {
+        case WM_GETDLGCODE: {
+            // Enter is this button's, not the dialog's default button's.
+            const auto* key = reinterpret_cast<const MSG*>(lparam);
+            return key && key->message == WM_KEYDOWN && key->wParam == VK_RETURN ? DLGC_WANTMESSAGE : 0;
+        }
+        case WM_KEYDOWN:
+            if (wparam != VK_SPACE && wparam != VK_RETURN) break;
+            if (Enabled()) Click();
+            return 0;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            Invalidate();
+            break;
+        default:
+            break;
+    }
+    return vcl::SpeedButton::WndProc(msg, wparam, lparam);
+}
+
+void TSBSpeedButton::Paint(HDC dc) {
+    PaintFace(dc);
+    if (!Focused()) return;
+    RECT r;
+    ::GetClientRect(Handle(), &r);
+    ::InflateRect(&r, -2, -2);
+    ::DrawFocusRect(dc, &r);
+}
+
 TCustomSBBtnEdit::TCustomSBBtnEdit(vcl::Component* owner) : vcl::Edit(owner) {
     button_ = new TSBSpeedButton(this);
     button_->SetBounds(0, 0, Height(), Height());

@@ -7,9 +7,15 @@
 #include "vcl/buttons.h"
 #include "vcl/control.h"
 
+// The button beside the field: next after it in the Tab order; Space or Enter
+// presses it while it shows the focus rectangle.
 class TSBSpeedButton : public vcl::SpeedButton {
 public:
-    using vcl::SpeedButton::SpeedButton;
+    explicit TSBSpeedButton(vcl::Component* owner);
+
+protected:
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
+    void Paint(HDC dc) override;
 };
 
 // The published face of the edit's button: every property reads and writes the

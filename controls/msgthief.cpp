@@ -50,7 +50,7 @@ struct Orphan {
 };
 
 LRESULT CALLBACK PassOn(Orphan* orphan, UINT msg, WPARAM wparam, LPARAM lparam) {
-    return ::CallWindowProcA(orphan->next, orphan->wnd, msg, wparam, lparam);
+    return ::CallWindowProcW(orphan->next, orphan->wnd, msg, wparam, lparam);
 }
 
 }  // namespace
@@ -94,9 +94,9 @@ void TSBMsgThief::SetActive(bool active) {
 }
 
 void TSBMsgThief::StartWatching() {
-    old_wnd_proc_ = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(wnd_, GWLP_WNDPROC));
+    old_wnd_proc_ = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd_, GWLP_WNDPROC));
     thunk_ = MakeThunk(this, reinterpret_cast<void*>(&TSBMsgThief::Dispatch));
-    ::SetWindowLongPtrA(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk_));
+    ::SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(thunk_));
 }
 
 void TSBMsgThief::StopWatching() {
@@ -104,8 +104,8 @@ void TSBMsgThief::StopWatching() {
     // procedure and puts it back when it stops, so in that case our procedure
     // stays, passing every message on, instead of being freed under it.
     // A destroyed window calls nothing any more.
-    bool on_top = !::IsWindow(wnd_) || ::GetWindowLongPtrA(wnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk_);
-    ::SetWindowLongPtrA(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_wnd_proc_));
+    bool on_top = !::IsWindow(wnd_) || ::GetWindowLongPtrW(wnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(thunk_);
+    ::SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(old_wnd_proc_));
     if (on_top) ::HeapFree(ThunkHeap(), 0, thunk_);
     else BindThunk(thunk_, new Orphan{wnd_, old_wnd_proc_}, reinterpret_cast<void*>(&PassOn));
     thunk_ = nullptr;
@@ -118,7 +118,7 @@ bool TSBMsgThief::Watches(UINT msg) const {
 }
 
 LRESULT CALLBACK TSBMsgThief::Dispatch(TSBMsgThief* self, UINT msg, WPARAM wparam, LPARAM lparam) {
-    TSBMessage message{msg, wparam, lparam, ::CallWindowProcA(self->old_wnd_proc_, self->wnd_, msg, wparam, lparam)};
+    TSBMessage message{msg, wparam, lparam, ::CallWindowProcW(self->old_wnd_proc_, self->wnd_, msg, wparam, lparam)};
     if (self->Watches(msg) && self->OnMessage) {
         MessageEvent handler = self->OnMessage;  // survives the handler freeing `self`
         try {

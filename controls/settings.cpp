@@ -26,6 +26,7 @@ TCustomSBSettings::TCustomSBSettings(vcl::Component* owner) : vcl::Component(own
 TCustomSBSettings::~TCustomSBSettings() {
     if (auto_save_ && !auto_saved_) SaveAll();
     registry_.CloseKey();
+    user_registry_.CloseKey();
     while (!items_.empty()) delete items_.back();  // each item leaves the list itself
     if (watcher_) watcher_->SetActive(false);
     watcher_.reset();
@@ -57,13 +58,18 @@ void TCustomSBSettings::OwnerMessage(const TSBMessage& msg) {
     if (msg.Msg == WM_DESTROY && auto_save_ && !auto_saved_) SaveAll();
 }
 
+std::string TCustomSBSettings::SettingPath(const std::string& key) const {
+    std::string path = Prefix + Company + "\\" + App;
+    if (!key.empty()) path += "\\" + key;
+    return path;
+}
+
 void TCustomSBSettings::OpenSettingKey(const std::string& key, bool for_writing) {
     if (first_open_) {
         if (OnBeforeOpen) OnBeforeOpen(this);
         first_open_ = false;
     }
-    std::string path = Prefix + Company + "\\" + App;
-    if (!key.empty()) path += "\\" + key;
+    const std::string path = SettingPath(key);
     if (registry_.KeyOpen() && registry_.CurrentPath() == path && (registry_.KeyWritable() || !for_writing)) return;
     // Reads never create a key nor ask for write access, so a user who may only
     // read HKEY_LOCAL_MACHINE still gets the stored values. A failed open leaves no
@@ -74,25 +80,51 @@ void TCustomSBSettings::OpenSettingKey(const std::string& key, bool for_writing)
         registry_.OpenKeyReadOnly(path);
 }
 
+bool TCustomSBSettings::OpenUserCopy(const std::string& key, bool for_writing) {
+    if (reg_root_ != sbrrLocalMachine) return false;
+    const std::string path = SettingPath(key);
+    if (user_registry_.KeyOpen() && user_registry_.CurrentPath() == path &&
+        (user_registry_.KeyWritable() || !for_writing))
+        return true;
+    user_registry_.SetRootKey(HKEY_CURRENT_USER);
+    return for_writing ? user_registry_.OpenKey(path) : user_registry_.OpenKeyReadOnly(path);
+}
+
+void TCustomSBSettings::Write(const std::string& key, const std::string& value_name,
+                              const std::function<void(vcl::Registry&)>& put) {
+    OpenSettingKey(key, true);
+    try {
+        put(registry_);
+    } catch (const vcl::Error&) {
+        // A limited user may not write HKEY_LOCAL_MACHINE: the value is kept for
+        // this user instead of being lost.
+        if (!OpenUserCopy(key, true)) throw;
+        put(user_registry_);
+        return;
+    }
+    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name) && OpenUserCopy(key, true))
+        user_registry_.DeleteValue(value_name);
+}
+
 int TCustomSBSettings::ReadInteger(const std::string& key, const std::string& value_name, int default_value) {
+    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name)) return user_registry_.ReadInteger(value_name);
     OpenSettingKey(key, false);
     return registry_.ValueExists(value_name) ? registry_.ReadInteger(value_name) : default_value;
 }
 
 void TCustomSBSettings::WriteInteger(const std::string& key, const std::string& value_name, int value) {
-    OpenSettingKey(key, true);
-    registry_.WriteInteger(value_name, value);
+    Write(key, value_name, [&](vcl::Registry& reg) { reg.WriteInteger(value_name, value); });
 }
 
 std::string TCustomSBSettings::ReadString(const std::string& key, const std::string& value_name,
                                           const std::string& default_value) {
+    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name)) return user_registry_.ReadString(value_name);
     OpenSettingKey(key, false);
     return registry_.ValueExists(value_name) ? registry_.ReadString(value_name) : default_value;
 }
 
 void TCustomSBSettings::WriteString(const std::string& key, const std::string& value_name, const std::string& value) {
-    OpenSettingKey(key, true);
-    registry_.WriteString(value_name, value);
+    Write(key, value_name, [&](vcl::Registry& reg) { reg.WriteString(value_name, value); });
 }
 
 void TCustomSBSettings::LoadAll() {

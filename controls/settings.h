@@ -1,5 +1,7 @@
 // Named values kept in the registry below Prefix + Company + "\" + App + "\" + Key,
-// cached by setting items; edit controls bind to items through connectors.
+// cached by setting items; edit controls bind to items through connectors. A store
+// under HKEY_LOCAL_MACHINE keeps what a user may not write there under
+// HKEY_CURRENT_USER at the same path, and reads that copy first.
 #pragma once
 
 #include <cstdint>
@@ -59,10 +61,18 @@ protected:
 
 private:
     void OwnerMessage(const TSBMessage& msg);
+    std::string SettingPath(const std::string& key) const;
+    // The user's copy of the key (HKEY_CURRENT_USER, same path) when the store
+    // lives under HKEY_LOCAL_MACHINE; false when there is none or it cannot be opened.
+    bool OpenUserCopy(const std::string& key, bool for_writing);
+    // Writes through put into the store's key, or, where that is refused, into
+    // the user's copy; a value written to the store's key drops the user's copy.
+    void Write(const std::string& key, const std::string& value_name, const std::function<void(vcl::Registry&)>& put);
 
     TSBRegRoot reg_root_ = sbrrLocalMachine;
     bool auto_save_ = false;
     vcl::Registry registry_;
+    vcl::Registry user_registry_;
     std::unique_ptr<TSBMsgThief> watcher_;
     bool auto_saved_ = false;
     std::vector<TSBSetting*> items_;

@@ -6,16 +6,22 @@
 namespace tunesheaf {
 
 std::string ReservePartName(const std::string& dest) {
+    constexpr int kTries = 100;
     for (int i = 0;; ++i) {
         const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
-        if (platform::PathExists(name)) continue;
-        try {
-            platform::File(name, platform::File::Mode::CreateNew);
-            return name;
-        } catch (const platform::FileError&) {
-            // Only a name taken meanwhile is worth another try.
-            if (i >= 100 || !platform::PathExists(name)) throw;
+        if (!platform::PathExists(name)) {
+            try {
+                platform::File(name, platform::File::Mode::CreateNew);
+                return name;
+            } catch (const platform::FileError&) {
+                // Only a name taken meanwhile is worth another try.
+                if (!platform::PathExists(name)) throw;
+            }
         }
+        // A name that always exists (a device's) must not make the search endless.
+        if (i >= kTries)
+            throw platform::FileError(platform::FileErrorKind::Create, dest,
+                                      "No name is free for a temporary file beside \"" + dest + "\".");
     }
 }
 

@@ -138,6 +138,14 @@ std::string TTunesheafCreator::StoredName(const std::string& path) const {
     }
 }
 
+std::string ArchiveText(const platform::TextConverter& names, const std::string& text, const std::string& what) {
+    try {
+        return names.ToArchive(text);
+    } catch (const platform::CodePageError& e) {
+        throw WriterError(E_NOT_SUPPORTED, "The " + what + " cannot be stored in an album archive: " + e.what());
+    }
+}
+
 namespace {
 
 // Songs are told apart by their whole shown names, letter case ignored.

@@ -85,6 +85,10 @@ private:
 // Throws WriterError naming the file when its name cannot be a song's (SongNameFault).
 void CheckSongName(const std::string& fileName);
 
+// Text the user gave (artist, album, wrapper) in the archive's code page;
+// WriterError, naming what it is, when the code page cannot hold it.
+std::string ArchiveText(const platform::TextConverter& names, const std::string& text, const std::string& what);
+
 // The 1315-byte tag body; throws WriterError when the texts do not fit it.
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
                      std::int32_t WrapperID);

@@ -3,6 +3,6 @@
 
 extern "C" {
 __declspec(dllimport) void __stdcall RunCompressorApp();
-__declspec(dllimport) void __stdcall RunExtractorApp(const char* FileName);
+__declspec(dllimport) void __stdcall RunExtractorAppW(const wchar_t* FileName);
 __declspec(dllimport) void __stdcall SetupApplications();
 }

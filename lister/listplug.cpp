@@ -16,12 +16,15 @@ const char kDetectString[] = "MULTIMEDIA & EXT=\"MP3\" & FIND(\"Tunesheaf\")";
 
 }  // namespace
 
-HWND __stdcall ListLoad(HWND ParentWin, char* FileToLoad, int) {
+namespace {
+
+// ListLoad in both forms, with a file-name string.
+HWND Load(HWND ParentWin, const std::string& FileToLoad) {
     try {
         RECT outer{};
         ::GetWindowRect(ParentWin, &outer);
         auto form = std::make_unique<TExtractForm>(nullptr, ParentWin);
-        form->ArchiveEdit->SetFileName(platform::FileNameFromHost(FileToLoad ? FileToLoad : ""));
+        form->ArchiveEdit->SetFileName(FileToLoad);
         form->SetEmbedded(true);
         form->SetHostWindow(ParentWin);
         if (!form->LoadArchive(true)) return nullptr;  // the form goes with its window now
@@ -36,6 +39,21 @@ HWND __stdcall ListLoad(HWND ParentWin, char* FileToLoad, int) {
             return nullptr;
         }
         return form.release()->Handle();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+HWND __stdcall ListLoad(HWND ParentWin, char* FileToLoad, int) {
+    return Load(ParentWin, platform::FileNameFromHost(FileToLoad ? FileToLoad : ""));
+}
+
+HWND __stdcall ListLoadW(HWND ParentWin, wchar_t* FileToLoad, int) {
+    try {
+        return Load(ParentWin, FileToLoad ? platform::FileNameFromUtf16(reinterpret_cast<const char16_t*>(FileToLoad))
+                                          : std::string());
     } catch (...) {
         return nullptr;
     }

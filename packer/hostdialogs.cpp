@@ -8,6 +8,7 @@
 #include "engine/writer.h"
 #include "packer/cfginfofrm.h"
 #include "engine/config_file.h"
+#include "platform/file.h"
 #include "platform/msgbox.h"
 #include "platform/profile.h"
 
@@ -58,7 +59,7 @@ void Warn(const std::string& text) {
 void AskWrapperIdentity(const std::string& iniFile) {
     std::string name;
     std::int32_t id;
-    tunesheaf::ReadWrapperConfig(iniFile, name, id);
+    tunesheaf::ReadDialogWrapperConfig(iniFile, name, id);
     std::string idText = std::to_string(id);
     if (!Ask("Wrapper name (you)", name)) return;
     for (;;) {
@@ -66,9 +67,21 @@ void AskWrapperIdentity(const std::string& iniFile) {
         if (platform::ParseProfileInteger(idText)) break;
         Warn("\"" + idText + "\" is not a whole number.");
     }
-    platform::WriteProfileString(iniFile, tunesheaf::kConfigSection, tunesheaf::kWrapperKey, name);
-    platform::WriteProfileString(iniFile, tunesheaf::kConfigSection, tunesheaf::kWrapperIDKey,
-                                 std::to_string(*platform::ParseProfileInteger(idText)));
+    tunesheaf::WriteWrapperConfig(iniFile, name, *platform::ParseProfileInteger(idText));
+}
+
+// What the dialog's OK does besides answering: the identity it showed is kept, so
+// a first album and every later one carry the same. A file that cannot be written
+// is named, and the album is made all the same.
+void KeepWrapperIdentity(const std::string& iniFile) {
+    std::string name;
+    std::int32_t id;
+    tunesheaf::ReadDialogWrapperConfig(iniFile, name, id);
+    try {
+        tunesheaf::WriteWrapperConfig(iniFile, name, id);
+    } catch (const platform::FileError& error) {
+        Warn(error.what());
+    }
 }
 
 bool AskAlbumInfo(const std::string& iniFile, const std::string& archiveName, std::string& artist,
@@ -91,6 +104,7 @@ bool AskAlbumInfo(const std::string& iniFile, const std::string& archiveName, st
         if (!proposedArtist.empty() && !proposedAlbum.empty()) break;
         Warn("You must enter the artist and album information!");
     }
+    KeepWrapperIdentity(iniFile);
     artist = proposedArtist, album = proposedAlbum;
     return true;
 }

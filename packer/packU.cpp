@@ -228,36 +228,25 @@ int DeleteMovedSources(const std::vector<std::string>& sources, const std::strin
     return E_EWRITE;
 }
 
-// Text the user gave (host's encoding) in the archives' code page.
-std::string ArchiveText(const platform::TextConverter& names, const std::string& host, const char* what) {
-    try {
-        return names.ToArchive(platform::FileNameFromHost(host));
-    } catch (const platform::CodePageError& e) {
-        throw tunesheaf::WriterError(E_NOT_SUPPORTED, std::string("The ") + what +
-                                                          " cannot be stored in an album archive: " + e.what());
-    }
-}
-
 // PackFiles in both forms, with file-name strings.
 int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<std::string> list, int flags) {
     if (packedFile.empty()) return E_ECREATE;
     const platform::TextConverter names;
     std::string artist, album;
     if (!platform::PathExists(packedFile)) {
-        if (!packer::AskAlbumInfo(tunesheaf::IniFileName, platform::FileNameToHost(packedFile), artist, album))
-            return E_EABORTED;
-        artist = ArchiveText(names, artist, "artist");
-        album = ArchiveText(names, album, "album title");
+        if (!packer::AskAlbumInfo(tunesheaf::IniFileName, packedFile, artist, album)) return E_EABORTED;
+        artist = tunesheaf::ArchiveText(names, artist, "artist");
+        album = tunesheaf::ArchiveText(names, album, "album title");
     }
     // The host names the files relative to SrcPath: packing them by those names
     // alone would pick up other files in the process's current folder.
     for (std::string& entry : list)
         if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(srcPath, entry);
-    // The configuration file holds the wrapper as the user typed it, in the host's encoding.
+    // The configuration file holds the wrapper as the user typed it.
     std::string wrapper;
     std::int32_t wrapperId;
     tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, wrapper, wrapperId);
-    wrapper = ArchiveText(names, wrapper, "wrapper name");
+    wrapper = tunesheaf::ArchiveText(names, wrapper, "wrapper name");
     TTunesheafCreator writer(packedFile, names);
     writer.Progress = [&](const std::string& text, int size) { return g_host.Call(names, text, size); };
     const int result = writer.AddFiles(list, artist, album, wrapper, wrapperId);

@@ -10,7 +10,8 @@ namespace platform {
 std::string ExecutablePath();
 
 #ifdef _WIN32
-// The process's command line as it received it, in ANSI text.
+// The process's command line as it received it, read as wide text: every
+// character keeps its form when the process uses UTF-8 (platform/text.h).
 std::string CommandLine();
 
 // One more reference to the module that holds this code: the system keeps it

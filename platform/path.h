@@ -16,6 +16,11 @@ std::string BaseName(const std::string& path);
 // or blank, no reserved characters).
 bool FileNamesFollowWindowsRules();
 
+// Whether the system reserves the name (its last part) for a device, so that no
+// file can carry it and it always seems to exist: on Windows CON, PRN, AUX, NUL,
+// COM1-9, LPT1-9, CONIN$ and CONOUT$, whatever follows a dot; never on POSIX.
+bool IsDeviceName(const std::string& path);
+
 // folder and name joined with one separator; name alone when folder is empty.
 std::string JoinPath(const std::string& folder, const std::string& name);
 

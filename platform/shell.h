@@ -1,5 +1,5 @@
 // The shell: the user's Start-menu folder and shell links (Windows only). Paths
-// here are 8-bit ANSI text, as the registry values that name the same files.
+// here are file-name strings (platform/text.h), of any script.
 #pragma once
 
 #include <string>

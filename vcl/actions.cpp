@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/wide.h"
+
 namespace vcl {
 
 namespace {
@@ -15,7 +17,7 @@ std::string KeyName(UINT key) {
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
     if (key >= VK_F1 && key <= VK_F24) return "F" + std::to_string(key - VK_F1 + 1);
     // The keyboard's own name; extended keys (Insert, Delete, arrows) need the flag.
-    LONG scan = static_cast<LONG>(::MapVirtualKeyA(key, 0)) << 16;
+    LONG scan = static_cast<LONG>(::MapVirtualKeyW(key, 0)) << 16;
     switch (key) {
         case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_LEFT: case VK_UP:
         case VK_RIGHT: case VK_DOWN:
@@ -23,8 +25,8 @@ std::string KeyName(UINT key) {
             break;
         default: break;
     }
-    char name[64] = {};
-    return ::GetKeyNameTextA(scan, name, sizeof name) > 0 ? name : "";
+    wchar_t name[64] = {};
+    return ::GetKeyNameTextW(scan, name, 64) > 0 ? platform::NarrowText(name) : "";
 }
 
 }  // namespace

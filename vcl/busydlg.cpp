@@ -18,13 +18,13 @@ constexpr UINT kFrameMs = 50;
 constexpr int kFrames = 24;  // one flight of the sheet
 constexpr DWORD kMinSystemFrames = 8;
 
-HMODULE Shell() { return ::GetModuleHandleA("shell32.dll"); }
+HMODULE Shell() { return ::GetModuleHandleW(L"shell32.dll"); }
 
 // Some systems carry a still picture of a few frames under the animation's id
 // (Wine: a caption on a blank frame); that one is no animation.
 bool SystemAnimationPresent() {
     HMODULE shell = Shell();
-    HRSRC found = shell ? ::FindResourceA(shell, MAKEINTRESOURCEA(kFileCopyAvi), "AVI") : nullptr;
+    HRSRC found = shell ? ::FindResourceW(shell, MAKEINTRESOURCEW(kFileCopyAvi), L"AVI") : nullptr;
     const auto* avi = found ? static_cast<const char*>(::LockResource(::LoadResource(shell, found))) : nullptr;
     if (!avi || ::SizeofResource(shell, found) < 52) return false;
     // RIFF 'AVI ' LIST 'hdrl' 'avih': the main header, whose fifth field counts the frames.
@@ -44,26 +44,26 @@ public:
     void Play() {
         if (!HandleAllocated()) return;
         if (drawn_) ::SetTimer(Handle(), kFrameTimer, kFrameMs, nullptr);
-        else ::SendMessageA(Handle(), ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
+        else ::SendMessageW(Handle(), ACM_PLAY, static_cast<WPARAM>(-1), MAKELPARAM(0, 0xFFFF));
     }
 
     void Stop() {
         if (!HandleAllocated()) return;
         if (drawn_) ::KillTimer(Handle(), kFrameTimer);
-        else ::SendMessageA(Handle(), ACM_STOP, 0, 0);
+        else ::SendMessageW(Handle(), ACM_STOP, 0, 0);
     }
 
 protected:
     void CreateParams(vcl::CreateParams& params) override {
         drawn_ = !SystemAnimationPresent();
-        params.class_name = drawn_ ? OwnWindowClass() : ANIMATE_CLASSA;
+        params.class_name = drawn_ ? OwnWindowClass() : "SysAnimate32";
         params.style = drawn_ ? 0 : ACS_CENTER | ACS_TRANSPARENT;
     }
 
     void CreateWnd() override {
         Control::CreateWnd();
-        if (!drawn_ && !::SendMessageA(Handle(), ACM_OPENA, reinterpret_cast<WPARAM>(Shell()),
-                                       reinterpret_cast<LPARAM>(MAKEINTRESOURCEA(kFileCopyAvi))))
+        if (!drawn_ && !::SendMessageW(Handle(), ACM_OPENW, reinterpret_cast<WPARAM>(Shell()),
+                                       reinterpret_cast<LPARAM>(MAKEINTRESOURCEW(kFileCopyAvi))))
             drawn_ = true;  // present but unreadable: ours instead
     }
 
@@ -248,7 +248,7 @@ private:
 
     void SetOwnerWindow(HWND owner) {
         owner_wnd_ = owner;
-        if (HandleAllocated()) ::SetWindowLongPtrA(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+        if (HandleAllocated()) ::SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
     }
 
     // Centred on the owner's window; on the screen when there is none to see.

@@ -2,12 +2,14 @@
 
 #include <windowsx.h>
 
+#include "platform/win32/wide.h"
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace vcl {
 
 HBITMAP LoadModuleBitmap(const char* name) {
-    return ::LoadBitmapA(reinterpret_cast<HINSTANCE>(&__ImageBase), name);
+    return ::LoadBitmapW(reinterpret_cast<HINSTANCE>(&__ImageBase), platform::WideText(name).c_str());
 }
 
 SpeedButton::SpeedButton(Component* owner) : Control(owner) { SetBounds(0, 0, 23, 22); }
@@ -138,11 +140,11 @@ void SpeedButton::PaintFace(HDC dc) {
 
     int gw = 0, gh = 0;
     BITMAP bm{};
-    if (glyph_ && ::GetObjectA(glyph_, sizeof bm, &bm)) gw = bm.bmWidth / num_glyphs_, gh = bm.bmHeight;
-    std::string text = Text();
+    if (glyph_ && ::GetObjectW(glyph_, sizeof bm, &bm)) gw = bm.bmWidth / num_glyphs_, gh = bm.bmHeight;
+    const std::wstring text = platform::WideText(Text());
     ::SelectObject(dc, GetFont().Handle());
     SIZE ts{0, 0};
-    if (!text.empty()) ::GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &ts);
+    if (!text.empty()) ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ts);
     int gap = (gw && !text.empty()) ? spacing_ : 0;
     bool horizontal = layout_ == ButtonLayout::GlyphLeft || layout_ == ButtonLayout::GlyphRight;
     int total = horizontal ? gw + gap + ts.cx : gh + gap + ts.cy;
@@ -168,7 +170,7 @@ void SpeedButton::PaintFace(HDC dc) {
     if (!text.empty()) {
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(Enabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-        ::TextOutA(dc, caption.x + shift, caption.y + shift, text.c_str(), static_cast<int>(text.size()));
+        ::TextOutW(dc, caption.x + shift, caption.y + shift, text.c_str(), static_cast<int>(text.size()));
     }
 }
 
@@ -186,7 +188,7 @@ void BitBtn::SetGlyph(HBITMAP bitmap) {
     if (images_) ::ImageList_Destroy(images_);
     images_ = nullptr;
     BITMAP bm{};
-    if (bitmap && ::GetObjectA(bitmap, sizeof bm, &bm)) {
+    if (bitmap && ::GetObjectW(bitmap, sizeof bm, &bm)) {
         HDC mem = ::CreateCompatibleDC(nullptr);
         HGDIOBJ old = ::SelectObject(mem, bitmap);
         COLORREF transparent = ::GetPixel(mem, 0, bm.bmHeight - 1);
@@ -205,7 +207,7 @@ void BitBtn::CreateWnd() {
     list.himl = images_;
     list.margin = {4, 0, 0, 0};
     list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
-    ::SendMessageA(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
+    ::SendMessageW(Handle(), BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
 }
 
 }  // namespace vcl

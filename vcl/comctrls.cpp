@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/win32/wide.h"
+
 namespace vcl {
 
 // ---- PageControl
@@ -19,7 +21,7 @@ PageControl::~PageControl() {
 }
 
 void PageControl::CreateParams(vcl::CreateParams& params) {
-    params.class_name = WC_TABCONTROLA;
+    params.class_name = "SysTabControl32";
     params.style = WS_CLIPCHILDREN;
     params.ex_style = WS_EX_CONTROLPARENT;
 }
@@ -50,12 +52,12 @@ void PageControl::SetActivePage(TabSheet* page) {
     if (page && page->page_control_ != this) return;
     active_ = page;
     for (TabSheet* p : pages_) p->SetVisible(p == page);
-    if (HandleAllocated()) ::SendMessageA(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(TabOf(page)), 0);
+    if (HandleAllocated()) ::SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(TabOf(page)), 0);
 }
 
 LRESULT PageControl::Notify(NMHDR* header) {
     if (header->code == TCN_SELCHANGE) {
-        SetActivePage(PageOfTab(static_cast<int>(::SendMessageA(Handle(), TCM_GETCURSEL, 0, 0))));
+        SetActivePage(PageOfTab(static_cast<int>(::SendMessageW(Handle(), TCM_GETCURSEL, 0, 0))));
         if (OnChange) OnChange(this);
     }
     return 0;
@@ -80,24 +82,24 @@ void PageControl::RemovePage(TabSheet* page) {
 
 void PageControl::UpdateTabs() {
     if (!HandleAllocated()) return;
-    ::SendMessageA(Handle(), TCM_DELETEALLITEMS, 0, 0);
+    ::SendMessageW(Handle(), TCM_DELETEALLITEMS, 0, 0);
     int tab = 0;
     for (TabSheet* page : pages_) {
         if (!page->tab_visible_) continue;
-        std::string caption = page->Caption();
-        TCITEMA item{};
+        std::wstring caption = platform::WideText(page->Caption());
+        TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = &caption[0];
-        ::SendMessageA(Handle(), TCM_INSERTITEMA, static_cast<WPARAM>(tab++), reinterpret_cast<LPARAM>(&item));
+        ::SendMessageW(Handle(), TCM_INSERTITEMW, static_cast<WPARAM>(tab++), reinterpret_cast<LPARAM>(&item));
     }
-    ::SendMessageA(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(TabOf(active_)), 0);
+    ::SendMessageW(Handle(), TCM_SETCURSEL, static_cast<WPARAM>(TabOf(active_)), 0);
 }
 
 void PageControl::PlaceSheets() {
     RECT r{0, 0, Width(), Height()};
     if (HandleAllocated()) {
         ::GetClientRect(Handle(), &r);
-        ::SendMessageA(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+        ::SendMessageW(Handle(), TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
     } else {
         r = {4, 24, Width() - 4, Height() - 4};
     }
@@ -145,11 +147,11 @@ int TabSheet::PageIndex() const {
 
 ProgressBar::ProgressBar(Component* owner) : Control(owner) { SetBounds(0, 0, 150, 16); }
 
-void ProgressBar::CreateParams(vcl::CreateParams& params) { params.class_name = PROGRESS_CLASSA; }
+void ProgressBar::CreateParams(vcl::CreateParams& params) { params.class_name = "msctls_progress32"; }
 
 void ProgressBar::CreateWnd() {
     Control::CreateWnd();
-    ::SendMessageA(Handle(), PBM_SETRANGE32, 0, kSteps);
+    ::SendMessageW(Handle(), PBM_SETRANGE32, 0, kSteps);
     Apply();
 }
 
@@ -171,7 +173,7 @@ int ProgressBar::Step() const {
 }
 
 void ProgressBar::Apply() {
-    if (HandleAllocated()) ::SendMessageA(Handle(), PBM_SETPOS, static_cast<WPARAM>(Step()), 0);
+    if (HandleAllocated()) ::SendMessageW(Handle(), PBM_SETPOS, static_cast<WPARAM>(Step()), 0);
 }
 
 }  // namespace vcl

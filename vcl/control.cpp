@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include "platform/msgbox.h"
+#include "platform/win32/wide.h"
 #include "vcl/menus.h"
 #include "vcl/theme.h"
 
@@ -15,7 +16,7 @@ namespace vcl {
 
 namespace {
 
-constexpr const char kControlProp[] = "SongcrateControl";
+constexpr const wchar_t kControlProp[] = L"SongcrateControl";
 
 HINSTANCE ThisModule() { return reinterpret_cast<HINSTANCE>(&__ImageBase); }
 
@@ -47,15 +48,15 @@ void ShowException(const std::exception& error) {
 
 const char* OwnWindowClass() {
     static const char* name = [] {
-        WNDCLASSA wc{};
+        WNDCLASSW wc{};
         wc.style = CS_HREDRAW | CS_VREDRAW;
-        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.lpfnWndProc = ::DefWindowProcW;
         wc.hInstance = ThisModule();
         wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "SongcrateWindow";
-        ::RegisterClassA(&wc);
-        return wc.lpszClassName;
+        wc.lpszClassName = L"SongcrateWindow";
+        ::RegisterClassW(&wc);
+        return "SongcrateWindow";
     }();
     return name;
 }
@@ -71,7 +72,7 @@ int ScreenDpi() {
 
 namespace {
 
-int CALLBACK FoundFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
+int CALLBACK FoundFace(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
     return 0;
 }
@@ -80,12 +81,12 @@ bool FaceInstalled(const std::string& face) {
     static std::map<std::string, bool> known;
     auto it = known.find(face);
     if (it != known.end()) return it->second;
-    LOGFONTA query{};
+    LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynA(query.lfFaceName, face.c_str(), LF_FACESIZE);
+    lstrcpynW(query.lfFaceName, platform::WideText(face).c_str(), LF_FACESIZE);
     bool found = false;
     HDC dc = ::GetDC(nullptr);
-    ::EnumFontFamiliesExA(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
+    ::EnumFontFamiliesExW(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
     ::ReleaseDC(nullptr, dc);
     return known[face] = found;
 }
@@ -150,15 +151,15 @@ std::string Font::InstalledName() const {
 
 HFONT Font::Handle() {
     if (!handle_) {
-        LOGFONTA log{};
+        LOGFONTW log{};
         log.lfHeight = height_;
         log.lfWeight = (style_ & fsBold) ? FW_BOLD : FW_NORMAL;
         log.lfItalic = (style_ & fsItalic) ? TRUE : FALSE;
         log.lfUnderline = (style_ & fsUnderline) ? TRUE : FALSE;
         log.lfCharSet = DEFAULT_CHARSET;
         log.lfQuality = DEFAULT_QUALITY;
-        lstrcpynA(log.lfFaceName, InstalledName().c_str(), LF_FACESIZE);
-        handle_ = ::CreateFontIndirectA(&log);
+        lstrcpynW(log.lfFaceName, platform::WideText(InstalledName()).c_str(), LF_FACESIZE);
+        handle_ = ::CreateFontIndirectW(&log);
     }
     return handle_;
 }
@@ -196,7 +197,7 @@ Control::~Control() {
 }
 
 Control* Control::FromHandle(HWND wnd) {
-    return wnd ? static_cast<Control*>(::GetPropA(wnd, kControlProp)) : nullptr;
+    return wnd ? static_cast<Control*>(::GetPropW(wnd, kControlProp)) : nullptr;
 }
 
 HWND Control::ParentHandle() {
@@ -232,14 +233,15 @@ void Control::CreateWnd() {
     if (!enabled_) style |= WS_DISABLED;
     if (tab_stop_) style |= WS_TABSTOP;
     HMENU id = (style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(id_)) : nullptr;
-    HWND wnd = ::CreateWindowExA(params.ex_style, params.class_name.c_str(), text_.c_str(), style, left_, top_, width_,
+    HWND wnd = ::CreateWindowExW(params.ex_style, platform::WideText(params.class_name).c_str(),
+                                 platform::WideText(text_).c_str(), style, left_, top_, width_,
                                  height_, parent ? parent : params.owner, id, ThisModule(), nullptr);
     if (!wnd) throw Error("Error creating window of '" + Name() + "'");
-    ::SetPropA(wnd, kControlProp, this);
+    ::SetPropW(wnd, kControlProp, this);
     wnd_ = wnd;
     default_proc_ = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrA(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::StdWndProc)));
-    ::SendMessageA(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+        ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::StdWndProc)));
+    ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
     ReadBounds();
     Resize();
 }
@@ -269,15 +271,15 @@ void Control::RecreateWnd() {
 }
 
 void Control::HandleGone() {
-    ::RemovePropA(wnd_, kControlProp);
-    if (::GetWindowLongPtrA(wnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Control::StdWndProc))
-        ::SetWindowLongPtrA(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(default_proc_));
+    ::RemovePropW(wnd_, kControlProp);
+    if (::GetWindowLongPtrW(wnd_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Control::StdWndProc))
+        ::SetWindowLongPtrW(wnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(default_proc_));
     wnd_ = nullptr;
 }
 
 LRESULT CALLBACK Control::StdWndProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     Control* control = FromHandle(wnd);
-    if (!control) return ::DefWindowProcA(wnd, msg, wparam, lparam);
+    if (!control) return ::DefWindowProcW(wnd, msg, wparam, lparam);
     LRESULT result = 0;
     try {
         result = control->WndProc(msg, wparam, lparam);
@@ -289,7 +291,7 @@ LRESULT CALLBACK Control::StdWndProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM l
 }
 
 LRESULT Control::DefaultHandler(UINT msg, WPARAM wparam, LPARAM lparam) {
-    return ::CallWindowProcA(default_proc_, wnd_, msg, wparam, lparam);
+    return ::CallWindowProcW(default_proc_, wnd_, msg, wparam, lparam);
 }
 
 LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -364,7 +366,7 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
 void Control::ReadBounds() {
     RECT r;
     ::GetWindowRect(wnd_, &r);
-    if (::GetWindowLongPtrA(wnd_, GWL_STYLE) & WS_CHILD) ::MapWindowPoints(nullptr, ::GetParent(wnd_), reinterpret_cast<POINT*>(&r), 2);
+    if (::GetWindowLongPtrW(wnd_, GWL_STYLE) & WS_CHILD) ::MapWindowPoints(nullptr, ::GetParent(wnd_), reinterpret_cast<POINT*>(&r), 2);
     left_ = r.left;
     top_ = r.top;
     width_ = r.right - r.left;
@@ -434,25 +436,25 @@ void Control::SetVisible(bool visible) {
 
 std::string Control::Text() const {
     if (!wnd_) return text_;
-    std::string text(static_cast<size_t>(::GetWindowTextLengthA(wnd_)) + 1, '\0');
-    text.resize(static_cast<size_t>(::GetWindowTextA(wnd_, &text[0], static_cast<int>(text.size()))));
-    return text;
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(wnd_)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(wnd_, &text[0], static_cast<int>(text.size()))));
+    return platform::NarrowText(text);
 }
 
 void Control::SetText(const std::string& text) {
     text_ = text;
-    if (wnd_) ::SetWindowTextA(wnd_, text.c_str());
+    if (wnd_) ::SetWindowTextW(wnd_, platform::WideText(text).c_str());
 }
 
 void Control::SetTabStop(bool on) {
     tab_stop_ = on;
     if (!wnd_) return;
-    LONG_PTR style = ::GetWindowLongPtrA(wnd_, GWL_STYLE);
-    ::SetWindowLongPtrA(wnd_, GWL_STYLE, on ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP)));
+    LONG_PTR style = ::GetWindowLongPtrW(wnd_, GWL_STYLE);
+    ::SetWindowLongPtrW(wnd_, GWL_STYLE, on ? (style | WS_TABSTOP) : (style & ~static_cast<LONG_PTR>(WS_TABSTOP)));
 }
 
 void Control::FontChanged() {
-    if (wnd_) ::SendMessageA(wnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
+    if (wnd_) ::SendMessageW(wnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), TRUE);
     Invalidate();
     for (Control* child : controls_)
         if (child->parent_font_) child->TakeParentFont();
@@ -522,7 +524,7 @@ void Control::Invalidate() {
 }
 
 LRESULT Control::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
-    return ::SendMessageA(Handle(), msg, wparam, lparam);
+    return ::SendMessageW(Handle(), msg, wparam, lparam);
 }
 
 void Control::Click() {
@@ -544,16 +546,16 @@ void Edit::CreateParams(vcl::CreateParams& params) {
 
 void Edit::CreateWnd() {
     Control::CreateWnd();
-    ::SendMessageA(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    ::SendMessageW(Handle(), EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
 }
 
 void Edit::SetReadOnly(bool on) {
     read_only_ = on;
-    if (HandleAllocated()) ::SendMessageA(Handle(), EM_SETREADONLY, on, 0);
+    if (HandleAllocated()) ::SendMessageW(Handle(), EM_SETREADONLY, on, 0);
 }
 
 void Edit::SelectAll() {
-    if (HandleAllocated()) ::SendMessageA(Handle(), EM_SETSEL, 0, -1);
+    if (HandleAllocated()) ::SendMessageW(Handle(), EM_SETSEL, 0, -1);
 }
 
 void Edit::Command(WORD code) {
@@ -561,7 +563,7 @@ void Edit::Command(WORD code) {
 }
 
 void Edit::DoEnter() {
-    bool multi_line = (::GetWindowLongPtrA(Handle(), GWL_STYLE) & ES_MULTILINE) != 0;
+    bool multi_line = (::GetWindowLongPtrW(Handle(), GWL_STYLE) & ES_MULTILINE) != 0;
     if (auto_select_ && !multi_line && !(::GetKeyState(VK_LBUTTON) & 0x8000)) SelectAll();
 }
 
@@ -604,9 +606,9 @@ void Label::AdjustSize() {
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, GetFont().Handle());
     RECT r{0, 0, 0, 0};
-    std::string text = Text();
-    if (text.empty()) text = " ";
-    ::DrawTextA(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
+    std::wstring text = platform::WideText(Text());
+    if (text.empty()) text = L" ";
+    ::DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
     SetBounds(Left(), Top(), r.right, r.bottom);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/win32/wide.h"
+
 namespace vcl {
 
 EmbossedLabel::EmbossedLabel(Component* owner) : Control(owner) { SetBounds(0, 0, 121, 41); }
@@ -59,7 +61,7 @@ void EmbossedLabel::Paint(HDC dc) {
     ::FillRect(mem, &client, ::GetSysColorBrush(COLOR_BTNFACE));
     HGDIOBJ old_font = ::SelectObject(mem, GetFont().Handle());
     ::SetBkMode(mem, TRANSPARENT);
-    const std::string text = Text();
+    const std::wstring text = platform::WideText(Text());
     const UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER |
                         (alignment_ == Alignment::Center ? DT_CENTER
                          : alignment_ == Alignment::Right ? DT_RIGHT
@@ -74,7 +76,7 @@ void EmbossedLabel::Paint(HDC dc) {
         ::OffsetRect(&r, layer.offset, layer.offset);
         ::InflateRect(&r, -depth, 0);
         ::SetTextColor(mem, ColorToRGB(layer.color));
-        ::DrawTextA(mem, text.c_str(), -1, &r, format);
+        ::DrawTextW(mem, text.c_str(), -1, &r, format);
     }
     ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old_font);

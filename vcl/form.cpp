@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/win32/wide.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
 #include "vcl/theme.h"
@@ -69,8 +70,8 @@ void Form::CreateWnd() {
     Control::CreateWnd();
     if (menu_ && !ParentWindow()) ::SetMenu(Handle(), menu_->Handle());
     if (icon_) {
-        ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
-        ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
+        ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_));
+        ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
     }
 }
 
@@ -87,14 +88,14 @@ void Form::SetClientSize(int width, int height) {
 void Form::SetIcon(HICON icon) {
     icon_ = icon;
     if (HandleAllocated()) {
-        ::SendMessageA(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        ::SendMessageA(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
     }
 }
 
 HICON LoadModuleIcon(const char* name) {
-    return static_cast<HICON>(::LoadImageA(reinterpret_cast<HINSTANCE>(&__ImageBase), name, IMAGE_ICON, 0, 0,
-                                           LR_DEFAULTSIZE | LR_SHARED));
+    return static_cast<HICON>(::LoadImageW(reinterpret_cast<HINSTANCE>(&__ImageBase), platform::WideText(name).c_str(),
+                                           IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 void Form::SetActiveControl(Control* control) {
@@ -242,7 +243,7 @@ int Form::ShowModal() {
     HWND active = ::GetActiveWindow();
     if (!ParentWindow() && active != owner_ && (!HandleAllocated() || active != Handle())) {
         owner_ = active;
-        if (HandleAllocated()) ::SetWindowLongPtrA(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
+        if (HandleAllocated()) ::SetWindowLongPtrW(Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner_));
     }
     HWND wnd = Handle();
     std::vector<HWND> disabled{wnd};
@@ -261,15 +262,15 @@ int Form::ShowModal() {
             }
             modal_result_ = mrNone;
         }
-        BOOL got = ::GetMessageA(&m, nullptr, 0, 0);
+        BOOL got = ::GetMessageW(&m, nullptr, 0, 0);
         if (got <= 0) {
             ::PostQuitMessage(static_cast<int>(m.wParam));
             if (modal_result_ == mrNone) modal_result_ = mrCancel;
             break;
         }
-        if (!HandleShortCut(m) && !::IsDialogMessageA(wnd, &m)) {
+        if (!HandleShortCut(m) && !::IsDialogMessageW(wnd, &m)) {
             ::TranslateMessage(&m);
-            ::DispatchMessageA(&m);
+            ::DispatchMessageW(&m);
         }
     }
     modal_ = false;
@@ -281,7 +282,7 @@ int Form::ShowModal() {
 }
 
 void Form::Release() {
-    if (HandleAllocated()) ::PostMessageA(Handle(), kRelease, 0, 0);
+    if (HandleAllocated()) ::PostMessageW(Handle(), kRelease, 0, 0);
     else delete this;
 }
 
@@ -342,22 +343,51 @@ void CALLBACK Timer::Tick(HWND, UINT, UINT_PTR id, DWORD) {
 
 void ProcessMessages() {
     MSG m;
-    while (::PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
         if (m.message == WM_QUIT) {
             ::PostQuitMessage(static_cast<int>(m.wParam));
             return;
         }
         if (HandleShortCut(m)) continue;
         ::TranslateMessage(&m);
-        ::DispatchMessageA(&m);
+        ::DispatchMessageW(&m);
     }
 }
+
+namespace {
+
+bool IsTextField(HWND wnd) {
+    wchar_t name[16] = L"";
+    return ::GetClassNameW(wnd, name, 16) > 0 && ::lstrcmpiW(name, L"Edit") == 0;
+}
+
+// The keys a text field edits with: they are the field's own, whatever shortcut
+// they also are.
+bool IsEditingKey(WPARAM key, ShortCut shortcut) {
+    if (shortcut & scAlt) return false;
+    switch (key) {
+        case 'A': case 'C': case 'V': case 'X': case 'Z': return (shortcut & scCtrl) != 0;
+        case VK_DELETE: case VK_INSERT: case VK_BACK: case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
+            return true;
+        default: return false;
+    }
+}
+
+}  // namespace
 
 bool HandleShortCut(const MSG& message) {
     if (message.message != WM_KEYDOWN && message.message != WM_SYSKEYDOWN) return false;
     switch (message.wParam) {
         case VK_SHIFT: case VK_CONTROL: case VK_MENU: return false;
         default: break;
+    }
+    if (message.message == WM_KEYDOWN && IsTextField(message.hwnd) &&
+        IsEditingKey(message.wParam, ShortCutOfKey(message.wParam))) {
+        // Ctrl+A selects the whole text, as in the system's newer fields; the other
+        // keys go on to the field.
+        if (message.wParam != 'A') return false;
+        ::SendMessageW(message.hwnd, EM_SETSEL, 0, -1);
+        return true;
     }
     HWND wnd = message.hwnd;
     Control* control = nullptr;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/win32/wide.h"
+
 namespace vcl {
 
 namespace {
@@ -19,17 +21,18 @@ int ColumnFormat(Alignment alignment) {
 constexpr UINT kChecked = INDEXTOSTATEIMAGEMASK(2), kUnchecked = INDEXTOSTATEIMAGEMASK(1);
 
 void SetState(HWND wnd, int index, UINT state, UINT mask) {
-    LVITEMA item{};
+    LVITEMW item{};
     item.state = state;
     item.stateMask = mask;
-    ::SendMessageA(wnd, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(wnd, LVM_SETITEMSTATE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 
 void SetText(HWND wnd, int index, int column, const std::string& text) {
-    LVITEMA item{};
+    std::wstring wide = platform::WideText(text);
+    LVITEMW item{};
     item.iSubItem = column;
-    item.pszText = const_cast<char*>(text.c_str());
-    ::SendMessageA(wnd, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    item.pszText = &wide[0];
+    ::SendMessageW(wnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
 }
 
 }  // namespace
@@ -61,24 +64,26 @@ void ListColumn::SetAlignment(Alignment alignment) {
 }
 
 void ListColumn::Insert(int index) {
-    LVCOLUMNA column{};
+    std::wstring caption = platform::WideText(caption_);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT | LVCF_SUBITEM;
     column.fmt = ColumnFormat(alignment_);
     column.cx = width_;
-    column.pszText = const_cast<char*>(caption_.c_str());
+    column.pszText = &caption[0];
     column.iSubItem = index;
-    ::SendMessageA(view_->Handle(), LVM_INSERTCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+    ::SendMessageW(view_->Handle(), LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
 }
 
 void ListColumn::Apply() {
     if (!view_->HandleAllocated()) return;
-    LVCOLUMNA column{};
+    std::wstring caption = platform::WideText(caption_);
+    LVCOLUMNW column{};
     column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
     // The first column is always left-aligned by the control.
     column.fmt = ColumnFormat(alignment_);
     column.cx = width_;
-    column.pszText = const_cast<char*>(caption_.c_str());
-    ::SendMessageA(view_->Handle(), LVM_SETCOLUMNA, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&column));
+    column.pszText = &caption[0];
+    ::SendMessageW(view_->Handle(), LVM_SETCOLUMNW, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&column));
 }
 
 // ---- ListItem
@@ -102,7 +107,7 @@ void ListItem::SetSubItem(int index, const std::string& text) {
 bool ListItem::Checked() const {
     HWND wnd = Window();
     if (!wnd || !view_->CheckBoxes()) return checked_;
-    const UINT state = static_cast<UINT>(::SendMessageA(wnd, LVM_GETITEMSTATE, index_, LVIS_STATEIMAGEMASK));
+    const UINT state = static_cast<UINT>(::SendMessageW(wnd, LVM_GETITEMSTATE, index_, LVIS_STATEIMAGEMASK));
     return state == kChecked;
 }
 
@@ -113,7 +118,7 @@ void ListItem::SetChecked(bool on) {
 
 bool ListItem::Selected() const {
     HWND wnd = Window();
-    return wnd ? ::SendMessageA(wnd, LVM_GETITEMSTATE, index_, LVIS_SELECTED) != 0 : selected_;
+    return wnd ? ::SendMessageW(wnd, LVM_GETITEMSTATE, index_, LVIS_SELECTED) != 0 : selected_;
 }
 
 void ListItem::SetSelected(bool on) {
@@ -123,7 +128,7 @@ void ListItem::SetSelected(bool on) {
 
 bool ListItem::Focused() const {
     HWND wnd = Window();
-    return wnd ? ::SendMessageA(wnd, LVM_GETITEMSTATE, index_, LVIS_FOCUSED) != 0 : focused_;
+    return wnd ? ::SendMessageW(wnd, LVM_GETITEMSTATE, index_, LVIS_FOCUSED) != 0 : focused_;
 }
 
 void ListItem::SetFocused(bool on) {
@@ -132,20 +137,21 @@ void ListItem::SetFocused(bool on) {
 }
 
 void ListItem::MakeVisible() {
-    if (HWND wnd = Window()) ::SendMessageA(wnd, LVM_ENSUREVISIBLE, index_, FALSE);
+    if (HWND wnd = Window()) ::SendMessageW(wnd, LVM_ENSUREVISIBLE, index_, FALSE);
 }
 
 void ListItem::Delete() { view_->DeleteItem(index_); }
 
 void ListItem::Insert() {
     HWND wnd = view_->Handle();
-    LVITEMA item{};
+    std::wstring caption = platform::WideText(caption_);
+    LVITEMW item{};
     item.mask = LVIF_TEXT | LVIF_STATE;
     item.iItem = index_;
-    item.pszText = const_cast<char*>(caption_.c_str());
+    item.pszText = &caption[0];
     item.state = (selected_ ? LVIS_SELECTED : 0) | (focused_ ? LVIS_FOCUSED : 0);
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageA(wnd, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item));
+    ::SendMessageW(wnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     for (size_t i = 0; i < sub_items_.size(); ++i) SetText(wnd, index_, static_cast<int>(i) + 1, sub_items_[i]);
     if (view_->CheckBoxes()) SetState(wnd, index_, checked_ ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
 }
@@ -160,7 +166,7 @@ ListView::ListView(Component* owner) : Control(owner) {
 ListView::~ListView() = default;
 
 void ListView::CreateParams(vcl::CreateParams& params) {
-    params.class_name = WC_LISTVIEWA;
+    params.class_name = "SysListView32";
     params.style = LVS_REPORT | (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS);
     params.ex_style = WS_EX_CLIENTEDGE;
 }
@@ -168,12 +174,12 @@ void ListView::CreateParams(vcl::CreateParams& params) {
 void ListView::CreateWnd() {
     Control::CreateWnd();
     // The rows go in without a repaint each; the window paints once they are all in.
-    ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     ApplyStyle();
     for (size_t i = 0; i < columns_.size(); ++i) columns_[i]->Insert(static_cast<int>(i));
-    ::SendMessageA(Handle(), LVM_SETITEMCOUNT, items_.size(), 0);
+    ::SendMessageW(Handle(), LVM_SETITEMCOUNT, items_.size(), 0);
     for (auto& item : items_) item->Insert();
-    if (update_count_ == 0) ::SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+    if (update_count_ == 0) ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
 }
 
 void ListView::DestroyWnd() {
@@ -195,10 +201,10 @@ void ListView::ApplyStyle() {
     const DWORD mask = LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES;
     const DWORD ex_style = (grid_lines_ ? LVS_EX_GRIDLINES : 0) | (row_select_ ? LVS_EX_FULLROWSELECT : 0) |
                            (check_boxes_ ? LVS_EX_CHECKBOXES : 0);
-    ::SendMessageA(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, ex_style);
-    LONG_PTR style = ::GetWindowLongPtrA(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_SINGLESEL | LVS_EDITLABELS);
+    ::SendMessageW(Handle(), LVM_SETEXTENDEDLISTVIEWSTYLE, mask, ex_style);
+    LONG_PTR style = ::GetWindowLongPtrW(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_SINGLESEL | LVS_EDITLABELS);
     style |= (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS);
-    ::SetWindowLongPtrA(Handle(), GWL_STYLE, style);
+    ::SetWindowLongPtrW(Handle(), GWL_STYLE, style);
 }
 
 ListColumn* ListView::AddColumn(const std::string& caption, int width, Alignment alignment) {
@@ -217,13 +223,13 @@ ListItem* ListView::AddItem(const std::string& caption) {
 
 void ListView::DeleteItem(int index) {
     if (index < 0 || index >= ItemCount()) throw Error("List index out of bounds (" + std::to_string(index) + ")");
-    if (HandleAllocated()) ::SendMessageA(Handle(), LVM_DELETEITEM, index, 0);
+    if (HandleAllocated()) ::SendMessageW(Handle(), LVM_DELETEITEM, index, 0);
     items_.erase(items_.begin() + index);
     Renumber(index);
 }
 
 void ListView::Clear() {
-    if (HandleAllocated()) ::SendMessageA(Handle(), LVM_DELETEALLITEMS, 0, 0);
+    if (HandleAllocated()) ::SendMessageW(Handle(), LVM_DELETEALLITEMS, 0, 0);
     items_.clear();
 }
 
@@ -232,12 +238,12 @@ void ListView::Renumber(int from) {
 }
 
 void ListView::BeginUpdate() {
-    if (update_count_++ == 0 && HandleAllocated()) ::SendMessageA(Handle(), WM_SETREDRAW, FALSE, 0);
+    if (update_count_++ == 0 && HandleAllocated()) ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
 }
 
 void ListView::EndUpdate() {
     if (update_count_ == 0 || --update_count_ > 0 || !HandleAllocated()) return;
-    ::SendMessageA(Handle(), WM_SETREDRAW, TRUE, 0);
+    ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -303,7 +309,7 @@ bool ListView::KeyboardMenuPoint(POINT& screen) {
     if (!item) return false;
     RECT r{};
     r.left = LVIR_LABEL;
-    if (!::SendMessageA(Handle(), LVM_GETITEMRECT, item->Index(), reinterpret_cast<LPARAM>(&r))) return false;
+    if (!::SendMessageW(Handle(), LVM_GETITEMRECT, item->Index(), reinterpret_cast<LPARAM>(&r))) return false;
     RECT client;
     ::GetClientRect(Handle(), &client);
     screen = {std::clamp(r.left + 8L, client.left, client.right), std::clamp((r.top + r.bottom) / 2, client.top, client.bottom)};

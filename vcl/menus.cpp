@@ -3,11 +3,17 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/win32/wide.h"
 #include "vcl/form.h"
 
 namespace vcl {
 
 namespace {
+
+// An item's text: its caption, and its shortcut after a tab.
+std::wstring ItemText(const std::string& caption, ShortCut shortcut) {
+    return platform::WideText(shortcut == scNone ? caption : caption + "\t" + ShortCutText(shortcut));
+}
 
 std::map<UINT, MenuItem*>& Commands() {
     static std::map<UINT, MenuItem*> commands;
@@ -136,26 +142,25 @@ Menu* MenuItem::TopMenu() const {
 }
 
 void MenuItem::AppendTo(HMENU menu) {
-    MENUITEMINFOA info{};
+    MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     if (IsSeparator()) {
         info.fMask = MIIM_FTYPE;
         info.fType = MFT_SEPARATOR;
-        ::InsertMenuItemA(menu, ::GetMenuItemCount(menu), TRUE, &info);
+        ::InsertMenuItemW(menu, ::GetMenuItemCount(menu), TRUE, &info);
         return;
     }
     if (!items_.empty()) {
         handle_ = ::CreatePopupMenu();
         Fill(handle_);
     }
-    std::string text = caption_;
-    if (shortcut_ != scNone) text += "\t" + ShortCutText(shortcut_);
+    std::wstring text = ItemText(caption_, shortcut_);
     info.fMask = MIIM_ID | MIIM_STRING | MIIM_STATE | (handle_ ? MIIM_SUBMENU : 0);
     info.wID = command_;
     info.dwTypeData = text.data();
     info.fState = enabled_ ? MFS_ENABLED : MFS_GRAYED;
     info.hSubMenu = handle_;
-    ::InsertMenuItemA(menu, ::GetMenuItemCount(menu), TRUE, &info);
+    ::InsertMenuItemW(menu, ::GetMenuItemCount(menu), TRUE, &info);
 }
 
 void MenuItem::Fill(HMENU menu) {
@@ -169,14 +174,13 @@ void MenuItem::ForgetHandles() {
 
 void MenuItem::Update() {
     if (!parent_ || !parent_->handle_ || IsSeparator()) return;
-    std::string text = caption_;
-    if (shortcut_ != scNone) text += "\t" + ShortCutText(shortcut_);
-    MENUITEMINFOA info{};
+    std::wstring text = ItemText(caption_, shortcut_);
+    MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_STRING | MIIM_STATE;
     info.dwTypeData = text.data();
     info.fState = enabled_ ? MFS_ENABLED : MFS_GRAYED;
-    ::SetMenuItemInfoA(parent_->handle_, command_, FALSE, &info);
+    ::SetMenuItemInfoW(parent_->handle_, command_, FALSE, &info);
     if (parent_->menu_) parent_->menu_->MenuChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/wide.h"
 #include "vcl/component.h"
 
 namespace vcl {
@@ -10,7 +11,13 @@ namespace {
 
 Error Failure(const char* what, const std::string& name) { return Error(std::string(what) + " '" + name + "'"); }
 
-std::string Relative(const std::string& path) { return !path.empty() && path[0] == '\\' ? path.substr(1) : path; }
+// Below the root, for the wide functions; names and values are kept in UTF-16, so
+// text in any script reads back as it was written.
+std::wstring Relative(const std::string& path) {
+    return platform::WideText(!path.empty() && path[0] == '\\' ? path.substr(1) : path);
+}
+
+std::wstring Wide(const std::string& name) { return platform::WideText(name); }
 
 }  // namespace
 
@@ -26,11 +33,11 @@ bool Registry::OpenKeyReadOnly(const std::string& path) { return Open(path, fals
 
 bool Registry::Open(const std::string& path, bool can_create, REGSAM access) {
     CloseKey();
-    const std::string relative = Relative(path);
+    const std::wstring relative = Relative(path);
     HKEY key = nullptr;
-    LONG rc = can_create ? ::RegCreateKeyExA(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+    LONG rc = can_create ? ::RegCreateKeyExW(root_, relative.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access,
                                              nullptr, &key, nullptr)
-                         : ::RegOpenKeyExA(root_, relative.c_str(), 0, access, &key);
+                         : ::RegOpenKeyExW(root_, relative.c_str(), 0, access, &key);
     if (rc != ERROR_SUCCESS) return false;
     key_ = key;
     writable_ = access != KEY_READ;
@@ -46,8 +53,8 @@ void Registry::CloseKey() {
 }
 
 bool Registry::DeleteKey(const std::string& path) {
-    LONG rc = ::RegDeleteTreeA(root_, Relative(path).c_str());
-    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyA(root_, Relative(path).c_str());
+    LONG rc = ::RegDeleteTreeW(root_, Relative(path).c_str());
+    if (rc == ERROR_SUCCESS) rc = ::RegDeleteKeyW(root_, Relative(path).c_str());
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }
 
@@ -55,29 +62,29 @@ std::vector<std::string> Registry::GetValueNames() const {
     std::vector<std::string> names;
     if (!key_) return names;
     DWORD longest = 0;
-    if (::RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
+    if (::RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &longest, nullptr,
                            nullptr, nullptr) != ERROR_SUCCESS)
         return names;
-    std::vector<char> name(longest + 2);
+    std::vector<wchar_t> name(longest + 2);
     for (DWORD i = 0;; ++i) {
         DWORD size = static_cast<DWORD>(name.size());
-        if (::RegEnumValueA(key_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name.data(), size);
+        if (::RegEnumValueW(key_, i, name.data(), &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        names.push_back(platform::NarrowText(std::wstring(name.data(), size)));
     }
     return names;
 }
 
 bool Registry::DeleteValue(const std::string& name) {
-    return key_ && ::RegDeleteValueA(key_, name.c_str()) == ERROR_SUCCESS;
+    return key_ && ::RegDeleteValueW(key_, Wide(name).c_str()) == ERROR_SUCCESS;
 }
 
 bool Registry::ValueExists(const std::string& name) const {
-    return key_ && ::RegQueryValueExA(key_, name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    return key_ && ::RegQueryValueExW(key_, Wide(name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
 }
 
 int Registry::ReadInteger(const std::string& name) const {
     DWORD type = 0, value = 0, size = sizeof value;
-    LONG rc = ::RegQueryValueExA(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
+    LONG rc = ::RegQueryValueExW(key_, Wide(name).c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
     if (rc == ERROR_SUCCESS && type != REG_DWORD) throw Failure("Invalid data type for", name);
     if (rc == ERROR_MORE_DATA) throw Failure("Invalid data type for", name);
     if (rc != ERROR_SUCCESS) throw Failure("Failed to get data for", name);
@@ -85,28 +92,38 @@ int Registry::ReadInteger(const std::string& name) const {
 }
 
 std::string Registry::ReadString(const std::string& name) const {
-    DWORD type = 0, size = 0;
-    if (::RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+    DWORD type = 0, size = 0;  // in bytes
+    const std::wstring wide_name = Wide(name);
+    if (::RegQueryValueExW(key_, wide_name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         throw Failure("Failed to get data for", name);
     if (type != REG_SZ && type != REG_EXPAND_SZ) throw Failure("Invalid data type for", name);
-    std::vector<char> data(size + 1, '\0');
-    if (::RegQueryValueExA(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+    // A value may lack its terminating zero: one more character stays zero.
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 2, L'\0');
+    if (::RegQueryValueExW(key_, wide_name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
         ERROR_SUCCESS)
         throw Failure("Failed to get data for", name);
-    return std::string(data.data());
+    return platform::NarrowText(data.data());
 }
 
 void Registry::WriteInteger(const std::string& name, int value) {
     DWORD data = static_cast<DWORD>(value);
-    if (!key_ || ::RegSetValueExA(key_, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) !=
+    if (!key_ || ::RegSetValueExW(key_, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) !=
                      ERROR_SUCCESS)
         throw Failure("Failed to set data for", name);
 }
 
 void Registry::WriteString(const std::string& name, const std::string& value) {
-    if (!key_ || ::RegSetValueExA(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                  static_cast<DWORD>(value.size() + 1)) != ERROR_SUCCESS)
+    const std::wstring data = platform::WideText(value);
+    if (!key_ || ::RegSetValueExW(key_, Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                  static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS)
         throw Failure("Failed to set data for", name);
+}
+
+bool Registry::KeyEmpty() const {
+    DWORD subkeys = 0, values = 0;
+    return key_ && ::RegQueryInfoKeyW(key_, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && values == 0;
 }
 
 }  // namespace vcl

@@ -33,6 +33,8 @@ public:
     bool DeleteKey(const std::string& path);
     std::vector<std::string> GetValueNames() const;
     bool DeleteValue(const std::string& name);
+    // Whether the open key holds neither values nor subkeys.
+    bool KeyEmpty() const;
 
     bool ValueExists(const std::string& name) const;
     int ReadInteger(const std::string& name) const;

@@ -23,7 +23,7 @@ void Button::UpdateActive(Control* focused) {
     const bool active = focused ? focused == this || (default_ && !dynamic_cast<Button*>(focused)) : default_;
     if (active == active_) return;
     active_ = active;
-    if (HandleAllocated()) ::SendMessageA(Handle(), BM_SETSTYLE, active ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    if (HandleAllocated()) ::SendMessageW(Handle(), BM_SETSTYLE, active ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
 }
 
 void Button::Click() {

@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include "platform/version.h"
+#include "platform/win32/wide.h"
+
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace vcl {
@@ -11,15 +14,15 @@ namespace {
 HANDLE ThemeContext() {
     static HANDLE context = [] {
         HMODULE self = reinterpret_cast<HMODULE>(&__ImageBase);
-        char path[MAX_PATH] = {};
-        ::GetModuleFileNameA(self, path, MAX_PATH);
-        ACTCTXA request{};
+        // The module's own path in any script: an ANSI form would not find it.
+        const std::wstring path = platform::WideText(platform::OwnModulePath());
+        ACTCTXW request{};
         request.cbSize = sizeof request;
         request.dwFlags = ACTCTX_FLAG_HMODULE_VALID | ACTCTX_FLAG_RESOURCE_NAME_VALID;
-        request.lpSource = path;
+        request.lpSource = path.c_str();
         request.hModule = self;
-        request.lpResourceName = MAKEINTRESOURCEA(2);
-        return ::CreateActCtxA(&request);
+        request.lpResourceName = MAKEINTRESOURCEW(2);
+        return ::CreateActCtxW(&request);
     }();
     return context;
 }

@@ -21,7 +21,7 @@ constexpr DWORD kFilteredAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYS
 std::optional<WIN32_FIND_DATAW> FindEntry(const std::string& path, DWORD allowed, DWORD required) {
     if (path.empty() || path.find_first_of("*?") != std::string::npos) return std::nullopt;
     WIN32_FIND_DATAW data{};
-    HANDLE find = ::FindFirstFileW(WidePath(path).c_str(), &data);
+    HANDLE find = ::FindFirstFileW(WideText(path).c_str(), &data);
     if (find == INVALID_HANDLE_VALUE) return std::nullopt;
     std::optional<WIN32_FIND_DATAW> match;
     do {
@@ -43,10 +43,10 @@ std::int64_t FileSizeOf64(const std::string& path) {
 std::string TempFileName(const std::string& prefix, std::uint32_t number) {
     const std::string folder = TempFolder();
     wchar_t name[MAX_PATH];
-    if (!::GetTempFileNameW(WidePath(folder).c_str(), WidePath(prefix).c_str(), number, name))
+    if (!::GetTempFileNameW(WideText(folder).c_str(), WideText(prefix).c_str(), number, name))
         throw FileError(FileErrorKind::Create, folder,
                         "Cannot create a temporary file in \"" + folder + "\". " + LastErrorText(::GetLastError()));
-    return NarrowPath(name);
+    return NarrowText(name);
 }
 
 std::string LongDirName(const std::string& dir) {
@@ -70,7 +70,7 @@ std::string LongDirName(const std::string& dir) {
         std::optional<WIN32_FIND_DATAW> folder =
             FindEntry(result + parser.NextToken(), FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY);
         if (!folder) return dir;
-        result += NarrowPath(folder->cFileName) + '\\';
+        result += NarrowText(folder->cFileName) + '\\';
     }
     return result;
 }
@@ -82,13 +82,13 @@ std::string LongFileName(const std::string& path) {
     if (!file) return path;
     const std::string longFolder = folder.empty() || folder.back() == ':' ? folder
                                                                           : AddTrailingBackslash(LongDirName(folder));
-    return longFolder + NarrowPath(file->cFileName);
+    return longFolder + NarrowText(file->cFileName);
 }
 
 bool IsWindowsNT() {
-    OSVERSIONINFOA info{};
+    OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
-    return ::GetVersionExA(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return ::GetVersionExW(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
 }  // namespace platform

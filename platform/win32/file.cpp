@@ -59,7 +59,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (LeadsElsewhere(path))
         throw FileError(kind, path, "Cannot open file \"" + path + "\". Windows drops a dot or a blank at the end of a "
                                     "name, so it would open another file.");
-    const std::wstring wide = WidePath(path);
+    const std::wstring wide = WideText(path);
     if (FaultInjected(reading ? FsCall::Open : FsCall::Create, path))
         throw FileError(kind, path, "Cannot open file \"" + path + "\". " +
                                         LastErrorText(reading ? ERROR_IO_DEVICE : ERROR_DISK_FULL));

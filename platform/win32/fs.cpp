@@ -12,22 +12,22 @@
 namespace platform {
 
 bool PathExists(const std::string& path) {
-    return !path.empty() && ::GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return !path.empty() && ::GetFileAttributesW(WideText(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool IsDirectory(const std::string& path) {
     if (path.empty()) return false;
-    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(WideText(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // Never the file a dropped trailing dot or blank would lead to.
 bool RemoveFile(const std::string& path) {
-    return !LeadsElsewhere(path) && !FaultInjected(FsCall::Remove, path) && ::DeleteFileW(WidePath(path).c_str()) != 0;
+    return !LeadsElsewhere(path) && !FaultInjected(FsCall::Remove, path) && ::DeleteFileW(WideText(path).c_str()) != 0;
 }
 
 bool IsReadOnlyFile(const std::string& path) {
-    DWORD attributes = ::GetFileAttributesW(WidePath(path).c_str());
+    DWORD attributes = ::GetFileAttributesW(WideText(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 }
 
@@ -35,7 +35,7 @@ std::string RealFilePath(const std::string& path) { return path; }
 
 void SyncFolderOf(const std::string&) {}
 
-int DriveType(const std::string& root) { return static_cast<int>(::GetDriveTypeW(WidePath(root).c_str())); }
+int DriveType(const std::string& root) { return static_cast<int>(::GetDriveTypeW(WideText(root).c_str())); }
 
 namespace {
 
@@ -54,7 +54,7 @@ std::string VolumeQueryPath(const std::string& path) {
 std::int64_t FreeBytesOnDrive(const std::string& path) {
     const std::string query = VolumeQueryPath(path);
     ULARGE_INTEGER available{}, total{}, free{};
-    if (!::GetDiskFreeSpaceExW(query.empty() ? nullptr : WidePath(query).c_str(), &available, &total, &free)) return -1;
+    if (!::GetDiskFreeSpaceExW(query.empty() ? nullptr : WideText(query).c_str(), &available, &total, &free)) return -1;
     return static_cast<std::int64_t>(available.QuadPart);
 }
 
@@ -62,14 +62,14 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to) {
     if (FaultInjected(FsCall::Rename, to))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(ERROR_IO_DEVICE));
-    if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(::GetLastError()));
 }
 
 void MoveToNewName(const std::string& from, const std::string& to) {
     const bool fault = FaultInjected(FsCall::Rename, to);
-    if (fault || !::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    if (fault || !::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_WRITE_THROUGH))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot create file \"" + to + "\". " + LastErrorText(fault ? ERROR_IO_DEVICE : ::GetLastError()));
 }
@@ -79,14 +79,14 @@ std::string TempFolder() {
     DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
     if (n == 0 || n > MAX_PATH)
         throw FileError(FileErrorKind::Create, "", "Cannot find the temporary folder. " + LastErrorText(::GetLastError()));
-    std::string folder = NarrowPath(std::wstring(buffer, n));
+    std::string folder = NarrowText(std::wstring(buffer, n));
     if (folder.back() != '\\') folder += '\\';
     return folder;
 }
 
 FolderSpace SystemSpaceOfFolder(const std::string& folder) {
     FolderSpace space;
-    std::wstring wide = WidePath(folder);
+    std::wstring wide = WideText(folder);
     if (wide.empty()) wide = L".";
     if (wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
     ULARGE_INTEGER available{}, total{}, free{};
@@ -103,7 +103,7 @@ FolderSpace SystemSpaceOfFolder(const std::string& folder) {
 
 FileStamp StampOf(const std::string& path) {
     FileStamp stamp;
-    HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_READ_ATTRIBUTES,
+    HANDLE file = ::CreateFileW(WideText(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return stamp;

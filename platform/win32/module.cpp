@@ -1,4 +1,5 @@
 #include "platform/module.h"
+#include "platform/version.h"
 #include "platform/win32/wide.h"
 
 #include <windows.h>
@@ -7,25 +8,33 @@
 
 namespace platform {
 
-std::string ExecutablePath() {
+extern "C" IMAGE_DOS_HEADER __ImageBase;
+
+namespace {
+
+std::string ModuleFileName(HMODULE module) {
     // Paths may exceed MAX_PATH; a full buffer means the name was cut.
     std::vector<wchar_t> buffer(MAX_PATH + 1);
     for (;;) {
-        DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        DWORD n = ::GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (n == 0) return std::string();
-        if (n < buffer.size()) return NarrowPath(std::wstring(buffer.data(), n));
+        if (n < buffer.size()) return NarrowText(std::wstring(buffer.data(), n));
         if (buffer.size() >= 32768) return std::string();
         buffer.resize(buffer.size() * 2);
     }
 }
 
-std::string CommandLine() { return ::GetCommandLineA(); }
+}  // namespace
 
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+std::string ExecutablePath() { return ModuleFileName(nullptr); }
+
+std::string OwnModulePath() { return ModuleFileName(reinterpret_cast<HMODULE>(&__ImageBase)); }
+
+std::string CommandLine() { return NarrowText(::GetCommandLineW()); }
 
 bool HoldOwnModule() {
     HMODULE self = nullptr;
-    return ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&__ImageBase),
+    return ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&__ImageBase),
                                 &self) != 0;
 }
 

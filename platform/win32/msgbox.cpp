@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "platform/win32/wide.h"
+
 namespace platform {
 
 MsgResult SystemMessageBox(const MessageBoxRequest& request) {
@@ -23,7 +25,8 @@ MsgResult SystemMessageBox(const MessageBoxRequest& request) {
         case 1: type |= MB_DEFBUTTON2; break;
         default: type |= MB_DEFBUTTON3; break;
     }
-    switch (::MessageBoxA(static_cast<HWND>(request.owner), request.text.c_str(), request.caption.c_str(), type)) {
+    switch (::MessageBoxW(static_cast<HWND>(request.owner), WideText(request.text).c_str(),
+                          WideText(request.caption).c_str(), type)) {
         case IDYES: return MsgResult::Yes;
         case IDNO: return MsgResult::No;
         case IDCANCEL: return MsgResult::Cancel;

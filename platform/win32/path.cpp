@@ -1,6 +1,7 @@
 #include "platform/path.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/win32/wide.h"
 
@@ -25,6 +26,18 @@ bool LeadsElsewhere(const std::string& path) {
 }
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of("\\/:") + 1); }
+
+bool IsDeviceName(const std::string& path) {
+    std::string stem = BaseName(path);
+    stem = stem.substr(0, stem.find('.'));
+    // The system ignores blanks before the dot too: "NUL .mp3" is the device.
+    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
+    for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" || stem == "CONOUT$")
+        return true;
+    return stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0) && stem[3] >= '1' &&
+           stem[3] <= '9';
+}
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
     if (folder.empty()) return name;

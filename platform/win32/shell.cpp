@@ -6,17 +6,11 @@
 
 #include <string>
 
+#include "platform/win32/wide.h"
+
 namespace platform {
 
 namespace {
-
-std::wstring WideAnsi(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
 
 std::string FolderOf(const std::string& file) {
     const std::size_t slash = file.find_last_of("\\/");
@@ -37,10 +31,10 @@ struct ComRef {
 void InitializeCom() { ::CoInitialize(nullptr); }
 
 std::string ProgramsFolder() {
-    char path[MAX_PATH] = {};
-    if (FAILED(::SHGetFolderPathA(nullptr, CSIDL_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT, path)))
         return std::string();
-    std::string folder = path;
+    std::string folder = NarrowText(path);
     while (!folder.empty() && folder.back() == '\\') folder.pop_back();
     return folder;
 }
@@ -48,22 +42,22 @@ std::string ProgramsFolder() {
 bool SaveShellLink(const std::string& linkFile, const ShellLink& link) {
     const std::string folder = FolderOf(linkFile);
     if (folder.empty()) return false;
-    const int made = ::SHCreateDirectoryExA(nullptr, folder.c_str(), nullptr);
+    const int made = ::SHCreateDirectoryExW(nullptr, WideText(folder).c_str(), nullptr);
     if (made != ERROR_SUCCESS && made != ERROR_ALREADY_EXISTS && made != ERROR_FILE_EXISTS) return false;
 
-    ComRef<IShellLinkA> shellLink;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    ComRef<IShellLinkW> shellLink;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(&shellLink.p))))
         return false;
-    if (FAILED(shellLink.p->SetPath(link.target.c_str())) ||
-        FAILED(shellLink.p->SetWorkingDirectory(link.workingFolder.c_str())) ||
+    if (FAILED(shellLink.p->SetPath(WideText(link.target).c_str())) ||
+        FAILED(shellLink.p->SetWorkingDirectory(WideText(link.workingFolder).c_str())) ||
         FAILED(shellLink.p->SetShowCmd(link.showCommand)))
         return false;
     ComRef<IPersistFile> file;
     if (FAILED(shellLink.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p)))) return false;
-    return SUCCEEDED(file.p->Save(WideAnsi(linkFile).c_str(), TRUE));
+    return SUCCEEDED(file.p->Save(WideText(linkFile).c_str(), TRUE));
 }
 
-bool RemoveEmptyFolder(const std::string& folder) { return ::RemoveDirectoryA(folder.c_str()) != 0; }
+bool RemoveEmptyFolder(const std::string& folder) { return ::RemoveDirectoryW(WideText(folder).c_str()) != 0; }
 
 }  // namespace platform

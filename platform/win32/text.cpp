@@ -82,14 +82,14 @@ std::string FileNameFromUtf16(const std::u16string& text) {
 }
 
 std::u16string FileNameToUtf16(const std::string& name) {
-    const std::wstring wide = WidePath(name);
+    const std::wstring wide = WideText(name);
     return std::u16string(wide.begin(), wide.end());
 }
 
 std::string DecimalSeparator() {
-    char text[8] = {};
-    if (::GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) <= 1) return ".";
-    return text;
+    wchar_t text[8] = {};
+    if (::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, 8) <= 1) return ".";
+    return NarrowText(text);
 }
 
 }  // namespace platform

@@ -18,8 +18,9 @@ UINT FileNameCodePage();
 // path would reach another file than the one it names.
 bool LeadsElsewhere(const std::string& path);
 
-// A file-name string for the wide functions, and back.
-inline std::wstring WidePath(const std::string& path) { return Widen(FileNameCodePage(), path); }
-inline std::string NarrowPath(const std::wstring& path) { return Narrow(FileNameCodePage(), path); }
+// The process's texts (file names, and every text the windows show or take) for
+// the wide functions, and back: UTF-8 inside the plug-in library.
+inline std::wstring WideText(const std::string& text) { return Widen(FileNameCodePage(), text); }
+inline std::string NarrowText(const std::wstring& text) { return Narrow(FileNameCodePage(), text); }
 
 }  // namespace platform

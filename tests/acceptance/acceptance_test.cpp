@@ -1,5 +1,6 @@
 // The shipped programs as a user meets them, in a fresh Wine prefix with the
-// release unpacked into a folder whose path has blanks: set up, open an album
+// release unpacked into a folder whose path has blanks and letters of more than
+// one script: set up, open an album
 // through the shell verb and extract two songs, pack an album in the compressor,
 // remove everything again. Everything is driven from this separate process
 // through the system's window messages alone. The steps run in order and build
@@ -8,7 +9,8 @@
 //
 // Environment: SONGCRATE_INSTALL (the unpacked release), SONGCRATE_ALBUM (an album
 // archive of four songs), SONGCRATE_SONGS (its songs' originals), SONGCRATE_WORK
-// (an empty folder for what the steps write).
+// (an empty folder for what the steps write). Texts here are UTF-8, as the
+// driver reads and types them.
 #include <windows.h>
 
 #include <objbase.h>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -34,9 +38,13 @@ using fixtures::ReadLink;
 using fixtures::StoredShowCommand;
 using fixtures::User;
 
+std::wstring Wide(const std::string& utf8) { return std::filesystem::u8path(utf8).native(); }
+
+std::string Utf8(const std::wstring& wide) { return std::filesystem::path(wide).u8string(); }
+
 std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? value : "";
+    const wchar_t* value = ::_wgetenv(Wide(name).c_str());
+    return value ? Utf8(value) : "";
 }
 
 const std::string kInstall = Env("SONGCRATE_INSTALL");
@@ -46,21 +54,21 @@ const std::string kWork = Env("SONGCRATE_WORK");
 const std::string kProduct = "SOFTWARE\\Norvalis\\Songcrate 1.0";
 
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A program started as the shell starts one: a command line, no console.
 class Program {
 public:
     explicit Program(const std::string& commandLine) {
-        STARTUPINFOA si{};
+        STARTUPINFOW si{};
         si.cb = sizeof si;
-        std::string line = commandLine;
+        std::wstring line = Wide(commandLine);
         fixtures::StartWithRetry(commandLine, [&] {
-            return ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, kWork.c_str(), &si,
+            return ::CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(kWork).c_str(), &si,
                                     &info_) != FALSE;
         });
         ::CloseHandle(info_.hThread);
@@ -85,28 +93,32 @@ private:
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
 std::string ProgramsFolder() {
-    char path[MAX_PATH] = {};
-    ::SHGetFolderPathA(nullptr, CSIDL_PROGRAMS, nullptr, 0, path);
-    return std::string(path) + "\\Norvalis\\Songcrate 1.0\\";
+    wchar_t path[MAX_PATH] = {};
+    ::SHGetFolderPathW(nullptr, CSIDL_PROGRAMS, nullptr, 0, path);
+    return Utf8(path) + "\\Norvalis\\Songcrate 1.0\\";
 }
 
 // A registry value as text ("" when missing); REG_DWORD values in decimal.
 std::string RegValue(HKEY root, const std::string& key, const std::string& name) {
     HKEY h;
-    if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "";
-    char data[1024] = {};
-    DWORD type = 0, size = sizeof data - 1;
-    const bool ok = ::RegQueryValueExA(h, name.empty() ? nullptr : name.c_str(), nullptr, &type,
+    if (::RegOpenKeyExW(root, Wide(key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return "";
+    wchar_t data[1024] = {};
+    DWORD type = 0, size = sizeof data - sizeof *data;
+    const bool ok = ::RegQueryValueExW(h, name.empty() ? nullptr : Wide(name).c_str(), nullptr, &type,
                                        reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
     ::RegCloseKey(h);
     if (!ok) return "";
-    if (type == REG_DWORD) return std::to_string(*reinterpret_cast<DWORD*>(data));
-    return data;
+    if (type == REG_DWORD) {
+        DWORD number = 0;
+        std::memcpy(&number, data, sizeof number);
+        return std::to_string(number);
+    }
+    return Utf8(data);
 }
 
 bool KeyExists(HKEY root, const std::string& key) {
     HKEY h;
-    if (::RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExW(root, Wide(key).c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
     ::RegCloseKey(h);
     return true;
 }
@@ -168,7 +180,7 @@ TEST_F(Release, Step2VerbOpensTheAlbumAndExtractsTwoSongs) {
     ASSERT_NE(arg, std::string::npos) << command;
     command.replace(arg, 2, kAlbum);
     const std::string dest = kWork + "\\extracted songs";
-    ASSERT_TRUE(::CreateDirectoryA(dest.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(Wide(dest).c_str(), nullptr));
 
     Program extractor(command);
     User user(extractor.Id());
@@ -177,23 +189,26 @@ TEST_F(Release, Step2VerbOpensTheAlbumAndExtractsTwoSongs) {
     HWND list = user.Child(window, "SysListView32");
     ASSERT_TRUE(user.WaitFor([&] { return user.ListItems(list).size() == 4; }));
     const std::vector<std::string> titles = user.ListItems(list);
+    // The two songs whose names differ only by an accent.
+    EXPECT_EQ(titles[1], "02 Café");
+    EXPECT_EQ(titles[2], "03 Cafè");
     user.ClickListCheckBox(list, 1);
-    user.ClickListCheckBox(list, 3);
-    EXPECT_TRUE(user.ListChecked(list, 1) && user.ListChecked(list, 3));
-    EXPECT_FALSE(user.ListChecked(list, 0) || user.ListChecked(list, 2));
+    user.ClickListCheckBox(list, 2);
+    EXPECT_TRUE(user.ListChecked(list, 1) && user.ListChecked(list, 2));
+    EXPECT_FALSE(user.ListChecked(list, 0) || user.ListChecked(list, 3));
     user.Type(user.Field(window, "Destination directory to extract to"), dest);
     HWND extract = user.Child(window, "", "&Extract");
     ASSERT_TRUE(user.WaitFor([&] { return user.Enabled(extract); })) << "Extract never came on";
     user.Click(extract);
     EXPECT_EQ(user.AnswerMessageBox("OK", 30000), "Songcrate: Extraction completed");
 
-    for (int row : {1, 3}) {
+    for (int row : {1, 2}) {
         const std::string name = titles[row] + ".mp3";
         const std::string copy = ReadFile(dest + "\\" + name);
         EXPECT_FALSE(copy.empty()) << name;
         EXPECT_EQ(copy, ReadFile(kSongs + "\\" + name)) << name;
     }
-    for (int row : {0, 2}) EXPECT_FALSE(Exists(dest + "\\" + titles[row] + ".mp3"));
+    for (int row : {0, 3}) EXPECT_FALSE(Exists(dest + "\\" + titles[row] + ".mp3"));
 
     user.CloseBox(window);
     EXPECT_EQ(extractor.Wait(), 0);
@@ -227,7 +242,7 @@ TEST_F(Release, Step3CompressorPacksThreeSongs) {
         }
     };
     ASSERT_TRUE(user.WaitFor(songsShown, 30000)) << "the songs' folder never showed";
-    user.Type(name, "\"01 A440.mp3\" \"02 Fifth.mp3\" \"04 Low E.mp3\"");
+    user.Type(name, "\"01 A440.mp3\" \"02 Café.mp3\" \"03 Cafè.mp3\"");
     user.Key(VK_RETURN);
     user.WaitGone("Add files to archive", 10000);
     // The window takes input again only a while after the dialog has gone.

@@ -3,6 +3,8 @@
 // the archives it writes read back by the reader.
 #include "apps/compressfrm.h"
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,7 +85,10 @@ class CompressorTest : public ::testing::Test {
 protected:
     void SetUp() override { Clean(); }
     void TearDown() override { Clean(); }
-    static void Clean() { ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey); }
+    static void Clean() {
+        ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, kProductKey);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kProductKey);
+    }
 
     // Song files in the scratch folder: name and size.
     std::vector<std::string> MakeSongs(const std::vector<std::pair<std::string, size_t>>& songs) {
@@ -357,26 +362,31 @@ TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
     EXPECT_EQ(user.Finish(), "");
 }
 
-TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledIn) {
+TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledInAndSaysWhatIsMissing) {
     struct Case {
         const char* what;
         bool rows;
         std::string archive, wrapper, id, artist, album;
         bool enabled;
+        std::string hint;  // shown under the button
     };
     const std::string archive = dir / "album.mp3";
+    fixtures::WriteFile(dir / "notes.txt", "a file");
     const std::vector<Case> cases{
-        {"all filled in", true, archive, "W", "5", "A", "B", true},
-        {"no rows", false, archive, "W", "5", "A", "B", false},
-        {"no archive name", true, "", "W", "5", "A", "B", false},
-        {"a name without folder", true, "album.mp3", "W", "5", "A", "B", false},
-        {"a folder that does not exist", true, dir / "missing\\album.mp3", "W", "5", "A", "B", false},
-        {"no wrapper name", true, archive, "", "5", "A", "B", false},
-        {"a blank counts", true, archive, " ", "5", " ", " ", true},
-        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false},
-        {"wrapper ID -1", true, archive, "W", "-1", "A", "B", true},
-        {"no artist", true, archive, "W", "5", "", "B", false},
-        {"no album", true, archive, "W", "5", "A", "", false},
+        {"all filled in", true, archive, "W", "5", "A", "B", true, ""},
+        {"no rows", false, archive, "W", "5", "A", "B", false, "Add the songs to pack."},
+        {"no archive name", true, "", "W", "5", "A", "B", false, "Name the album archive under \"Save archive as\"."},
+        {"a name without folder", true, "album.mp3", "W", "5", "A", "B", false, "Give the album archive's folder too."},
+        {"a folder that does not exist", true, dir / "missing\\album.mp3", "W", "5", "A", "B", false,
+         "The folder \"" + dir / "missing" + "\" does not exist."},
+        {"a file for a folder", true, dir / "notes.txt\\album.mp3", "W", "5", "A", "B", false,
+         "\"" + dir / "notes.txt" + "\" is a file, not a folder."},
+        {"no wrapper name", true, archive, "", "5", "A", "B", false, "Fill in your wrapper name."},
+        {"a blank counts", true, archive, " ", "5", " ", " ", true, ""},
+        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false, "Your wrapper ID must be a whole number other than 0."},
+        {"wrapper ID -1", true, archive, "W", "-1", "A", "B", true, ""},
+        {"no artist", true, archive, "W", "5", "", "B", false, "Fill in the artist."},
+        {"no album", true, archive, "W", "5", "A", "", false, "Fill in the album."},
     };
     const auto songs = MakeSongs({{"a.mp3", 10}});
     for (const Case& c : cases) {
@@ -390,10 +400,13 @@ TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledIn) {
             u.Type(u.Field(window, "Artist"), c.artist);
             u.Type(u.Field(window, "Album"), c.album);
             HWND button = u.Child(window, "Button", "&Compress");
+            HWND hint = ::GetWindow(button, GW_HWNDNEXT);
             // The state a timer tick gives, and still the same a tick later.
-            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(button) == c.enabled; }, 1000)) << c.what;
+            EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(button) == c.enabled && u.Text(hint) == c.hint; }, 1000))
+                << c.what << ": " << u.Text(hint);
             ::Sleep(300);
             EXPECT_EQ(u.Enabled(button), c.enabled) << c.what;
+            EXPECT_EQ(u.Text(hint), c.hint) << c.what;
             EXPECT_EQ(u.MenuEntryEnabled(BarMenu(window, kFile), "Compress"), c.enabled) << c.what;
             Exit(u, window);
         });
@@ -503,6 +516,10 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
     const std::string notAnArchive = dir / "notes.mp3";
     fixtures::WriteFile(notAnArchive, "just some text, no album");
     ::CreateDirectoryA((dir / "folder.mp3").c_str(), nullptr);
+    // A name the archive's code page cannot hold, in a folder of its own.
+    const std::filesystem::path greek = dir.Path() / "greek" / std::filesystem::u8path("Ωδή.mp3");
+    std::filesystem::create_directory(greek.parent_path());
+    fixtures::WriteFileAt(greek, "ode");
     struct Case {
         const char* what;
         std::string archive;
@@ -514,6 +531,8 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
         {"a folder", dir / "folder.mp3", songs, "is a folder"},
         {"two songs of one name", dir / "new.mp3", {songs[0], twin}, "Two of the files to pack are named"},
         {"a listed file that is gone", dir / "new.mp3", {songs[0], dir / "gone.mp3"}, "gone.mp3"},
+        {"a song name the code page cannot hold", dir / "new.mp3", {songs[0], fixtures::Utf8(greek)},
+         "The name of \"" + fixtures::Utf8(greek) + "\" cannot be stored in an album archive"},
     };
     for (const Case& c : cases) {
         StoreFields(c.archive);
@@ -526,7 +545,307 @@ TEST_F(CompressorTest, ARefusedRunSaysWhyAndChangesNothing) {
     }
     EXPECT_EQ(fixtures::ReadFile(notAnArchive), "just some text, no album");
     EXPECT_EQ(fixtures::FileNames(dir.Path()),
-              (std::set<std::string>{"a.mp3", "b.mp3", "other", "notes.mp3", "folder.mp3"}));
+              (std::set<std::string>{"a.mp3", "b.mp3", "other", "notes.mp3", "folder.mp3", "greek"}));
+}
+
+TEST_F(CompressorTest, PacksSongsFromAFolderOfAnyScriptIntoOneUnderTheirOwnNames) {
+    // Chosen in the open dialog and typed as a user types them; stored in the
+    // archive's code page (Windows-1252).
+    const std::vector<std::string> names = {"01 Première.mp3", "Café.mp3", "Cafè.mp3"};
+    const std::vector<std::string> stored = {"01 Premi\xE8re.mp3", "Caf\xE9.mp3", "Caf\xE8.mp3"};
+    const struct {
+        const char* songs;
+        const char* albums;
+    } cases[] = {{"Musík Café", "Ausgabe Déjà"}, {"Μουσική Ωδή", "Έξοδος Δέλτα"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.songs);
+        Clean();
+        const std::filesystem::path songs = dir.Path() / std::filesystem::u8path(c.songs);
+        const std::filesystem::path archive =
+            dir.Path() / std::filesystem::u8path(c.albums) / std::filesystem::u8path("Grüße - Zoë.mp3");
+        std::filesystem::create_directories(songs);
+        std::filesystem::create_directories(archive.parent_path());
+        for (std::size_t i = 0; i < names.size(); ++i)
+            fixtures::WriteFileAt(songs / std::filesystem::u8path(names[i]), fixtures::SongBytes(40000, static_cast<unsigned>(i)));
+        const std::wstring folder = songs.native() + L"\\";
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Directory",
+                                    REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
+                  ERROR_SUCCESS);
+        TCompressForm form(nullptr);
+        std::string shown;
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            HWND list = SongList(u, window);
+            Shortcut(u, VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+            HWND open = u.WaitWindow("Add files to archive");
+            u.Type(u.Child(::GetDlgItem(open, 0x47c), "Edit"),
+                   "\"" + names[0] + "\" \"" + names[1] + "\" \"" + names[2] + "\"");
+            u.Key(VK_RETURN);
+            u.WaitGone("Add files to archive");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && u.Answers(list); }, 15000));
+            ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; }));
+            std::vector<std::string> listed = u.ListItems(list), expected;
+            for (const std::string& name : names) expected.push_back(fixtures::Utf8(songs / std::filesystem::u8path(name)));
+            std::sort(listed.begin(), listed.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(listed, expected);
+            EXPECT_EQ(u.ListItems(list, 1), std::vector<std::string>(3, "0.04")) << "each file's own size";
+            u.Type(u.Field(window, "Save archive as"), fixtures::Utf8(archive));
+            u.Type(u.Field(window, "Wrapper name (you)"), "Zoë");
+            u.Type(u.Field(window, "Your wrapper ID"), "77");
+            u.Type(u.Field(window, "Artist"), "Björk");
+            u.Type(u.Field(window, "Album"), "Première");
+            PressCompress(u, window);
+            shown = u.AnswerMessageBox("OK", 30000);
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+        EXPECT_EQ(shown, "Songcrate: Compression completed");
+
+        tunesheaf::TTunesheafExtractor reader(fixtures::Utf8(archive));
+        ASSERT_TRUE(reader.ReadArchive(false));
+        EXPECT_EQ(reader.Artist, "Bj\xF6rk");
+        EXPECT_EQ(reader.Album, "Premi\xE8re");
+        EXPECT_EQ(reader.Wrapper, "Zo\xEB");
+        std::vector<std::string> packed;
+        for (const auto& song : reader.Songs) packed.push_back(song.Name);
+        std::sort(packed.begin(), packed.end());
+        std::vector<std::string> expected = stored;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(packed, expected);
+        // What was typed is kept as typed.
+        wchar_t artist[64] = {};
+        DWORD size = sizeof artist;
+        ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Artist",
+                                 RRF_RT_REG_SZ, nullptr, artist, &size),
+                  ERROR_SUCCESS);
+        EXPECT_EQ(fixtures::Utf8(artist), "Björk");
+    }
+}
+
+TEST_F(CompressorTest, EscapeInAnyFieldLeavesTheWindowWholeAndTheTypedValuesArePacked) {
+    const auto songs = MakeSongs({{"a.mp3", 5000}});
+    const std::string archive = dir / "Typed Artist - Typed Album.mp3";
+    StoreFields(dir / "stored.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(songs);
+    const struct {
+        const char* caption;
+        std::string typed;
+    } fields[] = {{"Artist", "Typed Artist"},      {"Album", "Typed Album"},   {"Wrapper name (you)", "Typed Wrapper"},
+                  {"Your wrapper ID", "777"},      {"Save archive as", archive}};
+    std::string shown;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND group = u.Child(window, "Button", "Album and wrapper information");
+        std::vector<HWND> inputs;
+        for (const auto& f : fields) {
+            inputs.push_back(u.Field(window, f.caption));
+            u.Type(inputs.back(), f.typed);
+            // A main window has nothing for Escape to cancel.
+            u.Key(VK_ESCAPE);
+        }
+        // Typing after the last Escape shows that the keys before it were handled.
+        u.Type(inputs.front(), "x");
+        u.Type(inputs.front(), fields[0].typed);
+        EXPECT_TRUE(::IsWindow(group) && u.Visible(group)) << "the group is still there";
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            EXPECT_TRUE(::IsWindow(inputs[i]) && u.Visible(inputs[i])) << fields[i].caption;
+            EXPECT_EQ(u.Text(inputs[i]), fields[i].typed) << fields[i].caption;
+        }
+        PressCompress(u, window);
+        shown = u.AnswerMessageBox("OK", 30000);
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(shown, "Songcrate: Compression completed");
+    tunesheaf::TTunesheafExtractor reader(archive);
+    ASSERT_TRUE(reader.ReadArchive(false));
+    EXPECT_EQ(reader.Artist, "Typed Artist");
+    EXPECT_EQ(reader.Album, "Typed Album");
+    EXPECT_EQ(reader.Wrapper, "Typed Wrapper");
+    EXPECT_EQ(reader.WrapperID, 777);
+}
+
+TEST_F(CompressorTest, TabAndShiftTabVisitEveryControlInOrder) {
+    StoreFields(dir / "album.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(MakeSongs({{"a.mp3", 10}}));
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        HWND archive = u.Field(window, "Save archive as");
+        const std::vector<HWND> order{list,
+                                      u.Field(window, "Artist"),
+                                      u.Field(window, "Album"),
+                                      u.Field(window, "Wrapper name (you)"),
+                                      u.Field(window, "Your wrapper ID"),
+                                      archive,
+                                      ::GetWindow(archive, GW_HWNDNEXT),  // its browse button
+                                      u.Child(window, "Button", "&Compress")};
+        const auto name = [&](HWND wnd) { return wnd == archive ? std::string("the archive's browse button") : u.Text(wnd); };
+        u.ClickListItem(list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Focus(window) == list; }));
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            HWND next = order[i % order.size()];
+            u.Key(VK_TAB);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Focus(window) == next; }, 2000)) << "Tab to " << name(order[i - 1]);
+        }
+        for (std::size_t i = order.size(); i > 0; --i) {
+            u.Key(VK_TAB, true);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Focus(window) == order[i - 1]; }, 2000)) << "Shift+Tab " << i;
+        }
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, NoSecondRunStartsWhileTheProgressDialogIsStillShown) {
+    const auto songs = MakeSongs({{"a.mp3", 5000}, {"b.mp3", 6000}});
+    const std::string archive = dir / "once.mp3";
+    StoreFields(archive);
+    TCompressForm form(nullptr);
+    form.AddSongFiles(songs);
+    int clicks = 0;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND button = u.Child(window, "Button", "&Compress");
+        PressCompress(u, window);
+        HWND progress = u.WaitWindow("Songcrate Compressor Progress");
+        // Compress pressed again and again while the run's dialog shows (it stays a
+        // second at least): well before it goes, so that no click is left over.
+        for (; clicks < 20 && u.Visible(progress); ++clicks) {
+            u.Click(button);
+            ::Sleep(20);
+        }
+        EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed");
+        EXPECT_THROW(u.AnswerMessageBox("OK", 1500), fixtures::DriverError) << "one run, one message";
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(clicks, 20) << "the dialog showed while Compress was pressed";
+}
+
+TEST_F(CompressorTest, EditingKeysInATextFieldEditTheTextAndLeaveTheRows) {
+    StoreFields(dir / "album.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}}));
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        Shortcut(u, 'A', [&] { return SelectedRows(u, list).size() == 2; });
+        HWND artist = u.Field(window, "Artist");
+        u.Type(artist, "Night Trio");
+        u.Key(VK_HOME);
+        // Ctrl+Del deletes text to the right of the caret (a word, or the rest of the line).
+        u.CtrlKey(VK_DELETE, [&] { return u.Text(artist) != "Night Trio"; });
+        EXPECT_TRUE(u.WaitFor([&] { return u.Text(artist).size() < 10; })) << u.Text(artist);
+        EXPECT_EQ(u.ListItems(list).size(), 2u) << "no row was removed";
+        // Ctrl+A selects the field's text, not the rows.
+        Shortcut(u, 'I', [&] { return SelectedRows(u, list).empty(); });
+        u.Type(artist, "Blue");
+        const auto allText = [&] {
+            DWORD start = 0, end = 0;
+            ::SendMessageA(artist, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            return start == 0 && end == 4;
+        };
+        u.CtrlKey('A', allText);
+        EXPECT_TRUE(allText());
+        EXPECT_TRUE(SelectedRows(u, list).empty());
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, AnExistingAlbumIsChosenWithoutAReplaceQuestionAndNeverPackedIntoItself) {
+    const std::string archive = dir / "existing.mp3";
+    fixtures::Album album;
+    album.songs = {{"01 Intro.mp3", fixtures::SongBytes(3000, 1)}};
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+    const std::string before = fixtures::ReadFile(archive);
+    StoreFields(dir / "new.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles({MakeSongs({{"a.mp3", 5000}}).front(), archive});
+    constexpr char kSaveAs[] = "Select where to save album archive";
+    std::string shown;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND field = u.Field(window, "Save archive as");
+        u.Click(::GetWindow(field, GW_HWNDNEXT));  // the field's browse button
+        HWND save = u.WaitWindow(kSaveAs);
+        u.Type(u.Child(::GetDlgItem(save, 0x47c), "Edit"), archive);
+        u.Key(VK_RETURN);
+        // Chosen at once: the songs are added to the album, nothing is replaced.
+        u.WaitGone(kSaveAs);
+        // The window takes input again once the dialog has returned, which may take
+        // the system a while after the dialog has gone.
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && u.Answers(field); }, 15000));
+        EXPECT_EQ(u.Text(field), archive);
+        PressCompress(u, window);
+        shown = u.AnswerMessageBox("OK", 30000);
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(shown, "Error: \"" + archive +
+                         "\" is the album archive itself: an album cannot be one of its own songs. Take it off the "
+                         "list, or save the album under another name.");
+    EXPECT_TRUE(fixtures::ReadFile(archive) == before) << "the album is unchanged";
+}
+
+// The settings key readable but not writable, as HKEY_LOCAL_MACHINE is for a user
+// without administrator rights; writable again afterwards.
+class ReadOnlyKey {
+public:
+    explicit ReadOnlyKey(const char* path) : path_(path) { EXPECT_TRUE(Set("D:P(A;;KR;;;WD)")); }
+    ~ReadOnlyKey() { Set("D:P(A;;KA;;;WD)"); }
+
+private:
+    bool Set(const char* sddl) {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (!::ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &sd, nullptr)) return false;
+        HKEY key;
+        bool done = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_, 0, WRITE_DAC, &key) == ERROR_SUCCESS;
+        if (done) {
+            done = ::RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, sd) == ERROR_SUCCESS;
+            ::RegCloseKey(key);
+        }
+        ::LocalFree(sd);
+        return done;
+    }
+    const char* path_;
+};
+
+TEST_F(CompressorTest, AUserWhoMayNotWriteTheMachinesSettingsKeepsWhatHeTyped) {
+    StoreFields(dir / "album.mp3");
+    ReadOnlyKey locked(kSettingsKey);
+    {
+        TCompressForm form(nullptr);
+        UserScript user([&](User& u) {
+            HWND window = MainWindow(u);
+            u.Type(u.Field(window, "Album"), "Typed Album");
+            u.Type(u.Field(window, "Your wrapper ID"), "99");
+            Exit(u, window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+    }
+    char album[64] = "";
+    DWORD size = sizeof album;
+    EXPECT_EQ(::RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, "Album", RRF_RT_REG_SZ, nullptr, album, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(album, "Typed Album");
+    std::string machine;
+    EXPECT_TRUE(GetString(kSettingsKey, "Album", machine) && machine == "Blue Hours") << "the machine's key unchanged";
+    // The next start shows what was typed, and the rest from the machine's key.
+    TCompressForm second(nullptr);
+    EXPECT_EQ(second.AlbumEdit->Text(), "Typed Album");
+    EXPECT_EQ(second.WrapperIDEdit->Value(), 99);
+    EXPECT_EQ(second.ArtistEdit->Text(), "Night Trio");
 }
 
 TEST_F(CompressorTest, TheExportRunsTheWindowUntilTheUserClosesIt) {

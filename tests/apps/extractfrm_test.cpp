@@ -92,9 +92,9 @@ TEST_F(ExtractFormTest, SongsNoFileCanTakeAreNamedOnceTheOthersAreOut) {
         ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
         u.Click(extract);
         EXPECT_EQ(u.AnswerMessageBox("OK"),
-                  "Error: The other songs were extracted. These were not, as no file here can take their names:\r\n"
-                  "\r\nx.mp3. (" + tunesheaf::WindowsNameFault("x.mp3.") + ")\r\nCON.mp3 (" +
-                      tunesheaf::WindowsNameFault("CON.mp3") + ")");
+                  "Error: These songs were not extracted:\r\n"
+                  "\r\n\"x.mp3.\": " + tunesheaf::WindowsNameFault("x.mp3.") + "."
+                  "\r\n\"CON.mp3\": " + tunesheaf::WindowsNameFault("CON.mp3") + ".");
         u.CloseBox(wnd);
     });
     form.ShowModal();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fs.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/plugin.h"
@@ -115,6 +116,7 @@ protected:
     }
 
     using RunFn = void(WINAPI*)(const char*);
+    using RunWideFn = void(WINAPI*)(const wchar_t*);
     fixtures::Plugin plugin_;
     RunFn run_ = nullptr;
     fixtures::TempDir dir_;
@@ -147,6 +149,84 @@ TEST_F(ExtractorApp, ShowsTheAlbumAndExtractsTheTickedSongs) {
     });
     EXPECT_EQ(error, "");
     EXPECT_EQ(Extracted(), (std::set<std::string>{"02 Rain.mp3", "04 Dawn.mp3"}));
+}
+
+// A setting as the window stored it, in UTF-8.
+std::string StoredText(const char* value) {
+    wchar_t text[1024] = {};
+    DWORD size = sizeof text;
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(),
+                       std::filesystem::u8path(value).c_str(), RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return "<none>";
+    return fixtures::Utf8(text);
+}
+
+// A path in the ANSI code page, as an 8-bit caller hands it over.
+std::string AnsiPath(const std::filesystem::path& path) {
+    const std::wstring wide = path.native();
+    std::string ansi(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], static_cast<int>(ansi.size()), nullptr, nullptr);
+    ansi.pop_back();
+    return ansi;
+}
+
+TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName) {
+    // Song names and the artist in the archive's code page (Windows-1252): two
+    // names differ only by an accent and must stay two files.
+    album_.artist = "Bj\xF6rk";
+    album_.songs = {{"01 Premi\xE8re.mp3", fixtures::SongBytes(30000, 1)},
+                    {"Caf\xE9.mp3", fixtures::SongBytes(20000, 2)},
+                    {"Caf\xE8.mp3", fixtures::SongBytes(20000, 3)},
+                    {"Caf\xE9 \xDC" "ber.mp3", fixtures::SongBytes(10000, 4)}};
+    const std::vector<std::string> listed = {"01 Première", "Café", "Cafè", "Café Über"};
+    const std::set<std::string> files = {"01 Première.mp3", "Café.mp3", "Cafè.mp3", "Café Über.mp3"};
+    const auto run_wide = reinterpret_cast<RunWideFn>(plugin_.Find("RunExtractorAppW"));
+    ASSERT_NE(run_wide, nullptr);
+    const struct {
+        const char* folder;
+        const char* dest;
+        bool ansi;  // through the 8-bit export, which converts at the door
+    } cases[] = {{"Musík Café", "Ausgabe Déjà", true}, {"Μουσική Ωδή", "Έξοδος Δέλτα", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const std::filesystem::path folder = dir_.Path() / std::filesystem::u8path(c.folder);
+        const std::filesystem::path dest = dir_.Path() / std::filesystem::u8path(c.dest);
+        const std::filesystem::path archive = folder / std::filesystem::u8path("Grüße - Zoë.mp3");
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_directories(dest);
+        fixtures::WriteFileAt(archive, fixtures::BuildArchive(album_));
+        UserScript user([&](User& u) {
+            ExtractorWindow w(u);
+            EXPECT_EQ(u.Text(w.archive), fixtures::Utf8(archive));
+            EXPECT_EQ(w.Value("Artist"), "Björk");
+            EXPECT_EQ(u.ListItems(w.list), listed);
+            u.Type(w.dest, fixtures::Utf8(dest));
+            w.Choose("Edit", "Select all");  // Ctrl+A would select the field's text
+            ASSERT_TRUE(w.WaitTicks(std::vector<bool>(4, true)));
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }, 1000)) << "the folder exists";
+            u.Click(w.extract);
+            EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+            w.Close();
+        });
+        if (c.ansi) run_(AnsiPath(archive).c_str());
+        else run_wide(archive.c_str());
+        EXPECT_EQ(user.Finish(), "");
+        EXPECT_EQ(fixtures::Utf8FileNames(dest), files);
+        for (std::size_t i = 0; i < album_.songs.size(); ++i)
+            EXPECT_TRUE(fixtures::ReadFileAt(dest / std::filesystem::u8path(listed[i] + ".mp3")) == album_.songs[i].data)
+                << listed[i];
+        // The fields kept and read back as typed (the folder with the backslash the field adds).
+        EXPECT_EQ(StoredText("Archive"), fixtures::Utf8(archive));
+        EXPECT_EQ(StoredText("Destination"), fixtures::Utf8(dest) + "\\");
+        UserScript again([&](User& u) {
+            ExtractorWindow w(u);
+            EXPECT_EQ(u.Text(w.archive), fixtures::Utf8(archive));
+            EXPECT_EQ(u.Text(w.dest), fixtures::Utf8(dest) + "\\");
+            w.Close();
+        });
+        run_wide(nullptr);
+        EXPECT_EQ(again.Finish(), "");
+    }
 }
 
 TEST_F(ExtractorApp, CancelInTheThirdSongKeepsTheFinishedOnesAndLeavesNoPartialFile) {
@@ -195,6 +275,31 @@ TEST_F(ExtractorApp, StoredNamesWithFoldersAreWrittenIntoTheDestinationOnly) {
     EXPECT_EQ(fixtures::ReadFile(out_ + "\\escape.mp3"), "up and out");
     EXPECT_EQ(fixtures::ReadFile(out_ + "\\abs.mp3"), "somewhere else");
     EXPECT_FALSE(std::filesystem::exists(dir_.Path().parent_path() / "escape.mp3"));
+}
+
+TEST_F(ExtractorApp, TheProgressLineNamesTheFileWrittenNotTheStoredFolders) {
+    // Long enough to be watched while it is copied.
+    album_.songs = {{"Disc 1\\..\\Disc 2\\Long Song.mp3", fixtures::SongBytes(48u << 20, 7)}};
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        HWND progress = u.WaitWindow("Songcrate Extractor Progress");
+        auto shown = [&] {
+            try {
+                return u.Child(progress, "Static", "Extracting Long Song.mp3") != nullptr;
+            } catch (const fixtures::DriverError&) {
+                return false;
+            }
+        };
+        EXPECT_TRUE(u.WaitFor(shown, 20000)) << "the progress names the file written";
+        u.Click(u.Child(progress, "Button", "Cancel"));
+        u.WaitGone("Songcrate Extractor Progress");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
 }
 
 TEST_F(ExtractorApp, ASongThatCannotBeWrittenIsNamedWithTheReason) {
@@ -356,6 +461,186 @@ TEST_F(ExtractorApp, AnArchiveChangedSinceItWasListedIsLoadedAgainInsteadOfExtra
         EXPECT_EQ(error, "");
         EXPECT_TRUE(Extracted().empty());
     }
+}
+
+TEST_F(ExtractorApp, SongsNamedAfterDevicesAreNamedAsUnwritableAndTheOthersAreExtracted) {
+    album_.songs.resize(4);
+    album_.songs[1].name = "NUL.mp3";
+    album_.songs[2].name = "com1.mp3";
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(4, true); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        // No question about files that "exist" in the empty folder, and no hang.
+        EXPECT_EQ(u.AnswerMessageBox("OK", 20000),
+                  "Error: These songs were not extracted:\r\n"
+                  "\r\n\"NUL.mp3\": Windows reserves this name for a device, whatever its extension."
+                  "\r\n\"com1.mp3\": Windows reserves this name for a device, whatever its extension.");
+        EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract) && u.Enabled(w.dest); }));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Extracted(), (std::set<std::string>{Name(0), Name(3)}));
+}
+
+TEST_F(ExtractorApp, ADamagedSongRecordIsShownAsDamagedAndNotExtracted) {
+    album_.songs.resize(3);
+    std::string bytes = fixtures::BuildArchive(album_);
+    // The second record's size turned negative: the records follow the 1337 bytes of tag and count.
+    const std::size_t record = 1337 + 501;
+    bytes.replace(record, 501, fixtures::Record("-" + bytes.substr(record, 500)));
+    fixtures::WriteFile(archive_, bytes);
+    const std::size_t offset = 1337 + 3 * 501 + album_.songs[0].data.size();
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        EXPECT_EQ(u.ListItems(w.list, 1), (std::vector<std::string>{"0.04", "damaged", "0.17"}));
+        u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(3, true); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Error: These songs were not extracted:\r\n\r\n\"" + Name(1) +
+                                                "\": its record in the album is damaged (size -110000, position " +
+                                                std::to_string(offset) + ").");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(Extracted(), (std::set<std::string>{Name(0), Name(2)}));
+}
+
+TEST_F(ExtractorApp, AnAlbumReplacedByOneOfEqualSizeTimeAndSongCountIsListedAgainNotExtracted) {
+    // Names of the same lengths and songs of the same sizes: the file's size stays.
+    fixtures::Album other = album_;
+    for (std::size_t i = 0; i < other.songs.size(); ++i) {
+        other.songs[i].name.replace(0, 2, "9" + std::to_string(i));
+        other.songs[i].data = fixtures::SongBytes(other.songs[i].data.size(), 50 + static_cast<unsigned>(i));
+    }
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 0);
+        const platform::FileStamp before = platform::StampOf(archive_);
+        FILETIME written{};
+        HANDLE file = ::CreateFileA(archive_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::GetFileTime(file, nullptr, nullptr, &written);
+        ::CloseHandle(file);
+        fixtures::WriteFile(archive_, fixtures::BuildArchive(other));
+        file = ::CreateFileA(archive_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ::SetFileTime(file, nullptr, nullptr, &written);
+        ::CloseHandle(file);
+        ASSERT_TRUE(platform::StampOf(archive_) == before) << "size, time and file are the same";
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Error: The album archive has changed since its songs were listed.\r\n\r\n"
+                                            "It is loaded again: tick the songs to extract once more.");
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(w.list).front() == "90 Intro"; }));
+        EXPECT_EQ(w.Ticks(), std::vector<bool>(6, false));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(fixtures::FileNames(out_).empty());
+}
+
+TEST_F(ExtractorApp, AnAlbumThatBecameAPlainMp3IsSaidSoAndLeavesNothingToExtract) {
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.ClickListCheckBox(w.list, 0);
+        u.ClickListCheckBox(w.list, 2);
+        fixtures::WriteFile(archive_, fixtures::TagWithFrames(fixtures::Frame("TIT2", std::string("\0A song", 7))) +
+                                          fixtures::SongBytes(20000, 3));
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Error: The album archive has changed since its songs were listed.\r\n\r\n\"" +
+                                                archive_ +
+                                                "\" no longer reads as an album archive, so no songs are listed and "
+                                                "nothing was extracted.");
+        EXPECT_THROW(u.AnswerMessageBox("OK", 1500), fixtures::DriverError) << "one message says it";
+        EXPECT_TRUE(u.ListItems(w.list).empty());
+        for (const char* label : {"Artist", "Album", "Wrapped by:", "Wrapper ID:"}) EXPECT_EQ(w.Value(label), "") << label;
+        EXPECT_TRUE(u.WaitFor([&] { return !u.Enabled(w.extract); }, 1000)) << "nothing left to extract";
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(fixtures::FileNames(out_).empty());
+}
+
+TEST_F(ExtractorApp, TheKeyboardAloneReachesEveryControlLoadsAndEditsThePaths) {
+    fixtures::Album other;
+    other.songs = {{"A.mp3", "a"}, {"B.mp3", "bb"}};
+    const std::string second = dir_ / "other.mp3";
+    fixtures::WriteFile(second, fixtures::BuildArchive(other));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        // Loaded: the keys go to the songs first.
+        EXPECT_TRUE(u.WaitFor([&] { return u.Focus(w.wnd) == w.list; }));
+        u.ClickListCheckBox(w.list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract) && u.Focus(w.wnd) == w.list; }));
+        const std::vector<HWND> order{w.archive, ::GetWindow(w.archive, GW_HWNDNEXT), w.load,
+                                      w.list,    w.dest, ::GetWindow(w.dest, GW_HWNDNEXT), w.extract};
+        for (std::size_t i = 1; i <= order.size(); ++i) {
+            HWND next = order[(i + 3) % order.size()];
+            u.Key(VK_TAB);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Focus(w.wnd) == next; }, 2000)) << "Tab " << i;
+        }
+        // Ctrl+A in a path field selects its text; the ticks stay.
+        const std::vector<bool> ticks = w.Ticks();
+        for (HWND field : {w.dest, w.archive}) {
+            u.Click(field);
+            ASSERT_TRUE(u.WaitFor([&] { return u.Focus(w.wnd) == field; }));
+            const auto allText = [&] {
+                DWORD start = 0, end = 0;
+                ::SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                return start == 0 && end == u.Text(field).size();
+            };
+            ::SendMessageA(field, EM_SETSEL, 0, 0);
+            u.CtrlKey('A', allText);
+            EXPECT_TRUE(allText());
+            EXPECT_EQ(w.Ticks(), ticks);
+        }
+        // Enter in the archive's field loads what it names.
+        u.Type(w.archive, second);
+        u.Key(VK_RETURN);
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(w.list) == std::vector<std::string>{"A", "B"}; }));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(ExtractorApp, ADisabledExtractSaysWhatIsMissingUnderTheButton) {
+    fixtures::WriteFile(dir_ / "notes.txt", "a file");
+    struct Case {
+        const char* what;
+        bool tick;
+        std::string dest, hint;
+    };
+    const Case cases[] = {
+        {"ready", true, out_, ""},
+        {"nothing ticked", false, out_, "Tick the songs to extract."},
+        {"no destination", true, "", "Choose the destination folder."},
+        {"a destination that does not exist", true, dir_ / "missing", "The folder \"" + dir_ / "missing" + "\" does not exist."},
+        {"a destination that is a file", true, dir_ / "notes.txt", "\"" + dir_ / "notes.txt" + "\" is a file, not a folder."},
+    };
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        HWND hint = ::GetWindow(w.extract, GW_HWNDNEXT);
+        for (const Case& c : cases) {
+            if (c.tick != w.Ticks()[0]) u.ClickListCheckBox(w.list, 0);
+            u.Type(w.dest, c.dest);
+            EXPECT_TRUE(u.WaitFor([&] { return u.Text(hint) == c.hint && u.Enabled(w.extract) == c.hint.empty(); }, 1000))
+                << c.what << ": " << u.Text(hint);
+        }
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    // Without an album there is nothing to tick.
+    EXPECT_EQ(Run(nullptr,
+                  [&](User& u) {
+                      ExtractorWindow w(u);
+                      HWND hint = ::GetWindow(w.extract, GW_HWNDNEXT);
+                      EXPECT_TRUE(u.WaitFor([&] { return u.Text(hint) == "Load an album archive that holds songs."; }, 1000))
+                          << u.Text(hint);
+                      w.Close();
+                  }),
+              "");
 }
 
 TEST_F(ExtractorApp, AnArchiveThatCannotBeOpenedIsReportedAndTheControlsComeBack) {

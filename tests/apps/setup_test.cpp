@@ -133,15 +133,16 @@ protected:
         ::RemoveDirectoryA(MakerFolder().c_str());
     }
 
-    // Runs the export while the user answers its message boxes in this order;
-    // returns what the boxes said, "caption: text" each.
-    std::vector<std::string> Run(const std::vector<std::string>& answers) {
+    // Runs the export (of the library copy given, or the built one) while the user
+    // answers its message boxes in this order; returns what the boxes said,
+    // "caption: text" each.
+    std::vector<std::string> Run(const std::vector<std::string>& answers, void(__stdcall* setup)() = nullptr) {
         std::vector<std::string> shown;
         UserScript user([&](User& u) {
             for (const std::string& answer : answers)
                 shown.push_back(answer == "Enter" ? u.AnswerMessageBoxWithKey(VK_RETURN) : u.AnswerMessageBox(answer));
         });
-        setup_();
+        (setup ? setup : setup_)();
         EXPECT_EQ(user.Finish(), "");
         return shown;
     }
@@ -186,6 +187,41 @@ TEST_F(Setup, FirstRunInstallsShortcutsAndVerbUnderTheFileClass) {
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), kTestClass);
 }
 
+// A key's default value read as UTF-16, in UTF-8.
+std::string WideDefaultValue(HKEY root, const std::string& path) {
+    wchar_t data[1024] = {};
+    DWORD size = sizeof data;
+    if (::RegGetValueW(root, std::filesystem::u8path(path).c_str(), nullptr, RRF_RT_REG_SZ, nullptr, data, &size) !=
+        ERROR_SUCCESS)
+        return "<none>";
+    return fixtures::Utf8(data);
+}
+
+TEST_F(Setup, ALibraryInAFolderOfAnyScriptInstallsShortcutsAndAVerbThatNameIt) {
+    fixtures::TempDir temp;
+    for (const char* name : {"Programme Musík Café", "Πρόγραμμα Ωδή"}) {
+        SCOPED_TRACE(name);
+        const std::filesystem::path folder = temp.Path() / std::filesystem::u8path(name);
+        std::filesystem::create_directory(folder);
+        std::filesystem::copy_file(dir_ + fixtures::kPluginFile, folder / fixtures::kPluginFile);
+        HMODULE copy = ::LoadLibraryW((folder / fixtures::kPluginFile).c_str());
+        ASSERT_NE(copy, nullptr);
+        const auto setup = reinterpret_cast<void(__stdcall*)()>(reinterpret_cast<void*>(::GetProcAddress(copy, "SetupApplications")));
+        ASSERT_NE(setup, nullptr);
+        EXPECT_EQ(Run({"OK"}, setup), std::vector<std::string>{kInstalled});
+        const std::string dir = fixtures::Utf8(folder) + "\\";
+        const Link link = ReadLink(LinkFile(kShortcuts[0]));
+        EXPECT_EQ(link.target, dir + "songcrateextractor.exe");
+        EXPECT_EQ(link.workingFolder, dir);
+        EXPECT_EQ(ReadLink(LinkFile(kShortcuts[2])).target, dir + "readme.htm");
+        EXPECT_EQ(WideDefaultValue(HKEY_CLASSES_ROOT, std::string(kTestClass) + kVerb + "\\command"),
+                  "\"" + dir + "songcrateextractor.exe\" \"%1\"");
+        EXPECT_EQ(Run({"Yes", "OK"}, setup), (std::vector<std::string>{kAskRemove, kRemoved}));
+        ExpectRemoved(kTestClass);
+        ::FreeLibrary(copy);
+    }
+}
+
 TEST_F(Setup, SecondRunAnsweredNoThenYesInstallsAgain) {
     Run({"OK"});
     ::DeleteFileA(LinkFile("Documentation").c_str());
@@ -212,11 +248,13 @@ TEST_F(Setup, SecondRunAnsweredNoAndNoChangesNothing) {
 
 TEST_F(Setup, SecondRunAnsweredYesRemovesEverythingButTheMp3Key) {
     Run({"OK"});
-    // What the two windows store, with a subkey of their own.
+    // What the two windows store, with a subkey of their own, and what a user kept for himself.
     SetString(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\Extractor\\Settings", "ArchiveEdit", "x.mp3");
     SetString(HKEY_LOCAL_MACHINE, std::string(kProductKey) + "\\Compressor\\Settings\\Sub", "Wrapper", "Me");
+    SetString(HKEY_CURRENT_USER, std::string(kProductKey) + "\\Compressor\\Settings", "Album", "Mine");
     EXPECT_EQ(Run({"Yes", "OK"}), (std::vector<std::string>{kAskRemove, kRemoved}));
     ExpectRemoved(kTestClass);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kProductKey));
     EXPECT_FALSE(Exists(ProductFolder()));
     EXPECT_FALSE(Exists(MakerFolder())) << "the maker's folder went once empty";
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), kTestClass);
@@ -244,6 +282,31 @@ TEST_F(Setup, WithoutAnMp3KeyItMakesOneThatStays) {
     Run({"Yes", "OK"});
     ExpectRemoved("mp3file");
     EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, ".mp3"), "mp3file");
+}
+
+TEST_F(Setup, RemovingTakesTheVerbFromWhereItWasInstalledAndLeavesNoEmptyShellKey) {
+    const std::string other = std::string(kTestClass) + ".other";
+    struct Case {
+        const char* what;
+        bool classChanged;
+    };
+    for (const Case& c : {Case{"same class", false}, Case{"class changed after installing", true}}) {
+        Run({"OK"});
+        ExpectInstalled(kTestClass);
+        if (c.classChanged) SetString(HKEY_CLASSES_ROOT, ".mp3", "", other);
+        EXPECT_EQ(Run({"Yes", "OK"}), (std::vector<std::string>{kAskRemove, kRemoved})) << c.what;
+        ExpectRemoved(kTestClass);
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(kTestClass) + "\\shell")) << c.what;
+        EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, other + "\\shell")) << c.what;
+        SetString(HKEY_CLASSES_ROOT, ".mp3", "", kTestClass);
+    }
+    // A shell key that holds something of somebody else's stays.
+    SetString(HKEY_CLASSES_ROOT, std::string(kTestClass) + "\\shell", "", "play");
+    Run({"OK"});
+    Run({"Yes", "OK"});
+    ExpectRemoved(kTestClass);
+    EXPECT_EQ(DefaultValue(HKEY_CLASSES_ROOT, std::string(kTestClass) + "\\shell"), "play");
+    DeleteTree(HKEY_CLASSES_ROOT, other);
 }
 
 TEST_F(Setup, AnMp3KeyWithoutFileClassGetsTheVerbForEveryMp3File) {

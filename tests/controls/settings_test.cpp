@@ -131,8 +131,21 @@ TEST_F(SettingsTest, ReadsNeedNoWriteAccess) {
     auto* name = Item<TSBSettingString>("Settings", "Wrapper");
     EXPECT_EQ(id->AsInteger(), 42);
     EXPECT_EQ(name->AsString(), "Someone");
-    EXPECT_THROW(id->SetAsInteger(43), vcl::Error);  // and a write still reports its failure
+    // A write the key refuses is kept for this user, read first from then on.
+    id->SetAsInteger(43);
+    DWORD stored = 0;
+    EXPECT_TRUE(Reg::Dword(HKEY_CURRENT_USER, Path("\\Settings"), "WrapperID", stored) && stored == 43);
+    EXPECT_TRUE(Reg::Dword(HKEY_LOCAL_MACHINE, Path("\\Settings"), "WrapperID", stored) && stored == 42);
+    TSBSettings again(nullptr);
+    again.Company = kCompany;
+    again.App = "Songcrate 1.0\\Compressor";
+    EXPECT_EQ(again.ReadInteger("Settings", "WrapperID", -1), 43);
+    EXPECT_EQ(again.ReadString("Settings", "Wrapper", ""), "Someone") << "the rest from the machine's key";
     ASSERT_TRUE(Reg::SetAccess(HKEY_LOCAL_MACHINE, Path("\\Settings"), "D:P(A;;KA;;;WD)"));
+    // Once the machine's key takes the value again, the user's copy goes.
+    again.WriteInteger("Settings", "WrapperID", 44);
+    EXPECT_FALSE(Reg::Dword(HKEY_CURRENT_USER, Path("\\Settings"), "WrapperID", stored));
+    EXPECT_EQ(again.ReadInteger("Settings", "WrapperID", -1), 44);
 }
 
 TEST_F(SettingsTest, OnlyChangedAssignmentsWriteAndAtOnce) {

@@ -127,4 +127,29 @@ TEST_F(URLLabelTest, ClickOpensTheFullURL) {
     EXPECT_EQ(handler.Received(), "sctestlink://songs/album");
 }
 
+TEST_F(URLLabelTest, OnlyTheTextOfAWideLabelIsTheLink) {
+    SchemeHandler handler;
+    label->SetAutoSize(false);
+    label->SetAlignment(vcl::Alignment::Center);
+    label->SetBounds(10, 10, 300, 20);
+    label->SetURL("sctestlink://songs");
+    int clicks = 0;
+    label->OnClick = [&](vcl::Control*) { ++clicks; };
+    const struct {
+        int x;
+        bool link;
+    } cases[] = {{2, false}, {150, true}, {297, false}};
+    for (const auto& c : cases) {
+        POINT at{c.x, 5};
+        ::ClientToScreen(label->Handle(), &at);
+        const LRESULT hit = ::SendMessageA(label->Handle(), WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(hit != HTTRANSPARENT, c.link) << c.x;
+        const int before = clicks;
+        ::SendMessageA(label->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 5));
+        ::SendMessageA(label->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(c.x, 5));
+        EXPECT_EQ(clicks - before, c.link ? 1 : 0) << c.x;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !handler.Received().empty(); }, 10000));
+}
+
 }  // namespace

@@ -80,6 +80,14 @@ TEST_F(ExtractSongTest, PartNamesThatAreTakenAreLeftAlone) {
     EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3.part")), "someone else's");
 }
 
+TEST_F(ExtractSongTest, TheSearchForAPartNameEndsWhenEveryNameIsTaken) {
+    // As beside a song named after a device, where every name seems to exist.
+    fixtures::WriteFile(Out("intro.mp3.part"), "taken");
+    for (int i = 1; i <= 100; ++i) fixtures::WriteFile(Out("intro.mp3~" + std::to_string(i) + ".part"), "taken");
+    EXPECT_THROW(ReservePartName(Out("intro.mp3")), platform::FileError);
+    EXPECT_EQ(fixtures::FileNames(out_).size(), 101u) << "nothing new was made";
+}
+
 TEST(ExtractChecks, SpaceIsCountedInWholeClusters) {
     struct Case {
         std::int64_t size, cluster, expected;

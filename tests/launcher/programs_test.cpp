@@ -103,4 +103,24 @@ TEST(Programs, AreWindowedWithTheProductsIconAndVersionBlock) {
     }
 }
 
+TEST(Programs, CarryAManifestWithTheWindowsVersionsAndDpiAwareness) {
+    const char* const supported[] = {"e2011457-1546-43c5-a5fe-008deee3d3f0", "35138b9a-5d96-4fbd-8e2d-a2440225f93a",
+                                     "4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38", "1f676c76-80e1-4239-95bb-83d0f6d0da78",
+                                     "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"};
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.name);
+        HMODULE image = ::LoadLibraryExA(fixtures::ProgramBeside(program.name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        ASSERT_NE(image, nullptr);
+        // The one the system reads when it starts the program.
+        HRSRC found = ::FindResourceA(image, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_MANIFEST));
+        ASSERT_NE(found, nullptr);
+        const std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(image, found))),
+                                   ::SizeofResource(image, found));
+        for (const char* id : supported)
+            EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"{") + id + "}\"/>"), std::string::npos) << id;
+        EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos);
+        ::FreeLibrary(image);
+    }
+}
+
 }  // namespace

@@ -68,6 +68,32 @@ TEST(ExtractorProgram, OpensTheArchiveItsArgumentNames) {
     }
 }
 
+TEST(ExtractorProgram, OpensAnArchiveInAFolderOfAnyScript) {
+    fixtures::TempDir dir;
+    fixtures::Album album;
+    album.songs = {{"01 Premi\xE8re.mp3", "first"}, {"Caf\xE9.mp3", "one"}, {"Caf\xE8.mp3", "other"}};
+    const std::string program = fixtures::ProgramBeside("songcrateextractor");
+    for (const char* folder : {"Musík Café", "Μουσική Ωδή", "音楽 フォルダ"}) {
+        SCOPED_TRACE(folder);
+        const std::filesystem::path archive =
+            dir.Path() / std::filesystem::u8path(folder) / std::filesystem::u8path("Grüße - Zoë.mp3");
+        std::filesystem::create_directories(archive.parent_path());
+        fixtures::WriteFileAt(archive, fixtures::BuildArchive(album));
+        fixtures::WindowedProcess extractor(program, "\"" + program + "\" \"" + fixtures::Utf8(archive) + "\"");
+        User u(extractor.Id());
+        try {
+            HWND wnd = u.WaitWindow("Songcrate Extractor");
+            EXPECT_EQ(u.Text(u.Field(wnd, "Packed album file")), fixtures::Utf8(archive));
+            EXPECT_EQ(u.ListItems(u.Child(wnd, "SysListView32")),
+                      (std::vector<std::string>{"01 Première", "Café", "Cafè"}));
+            u.CloseBox(wnd);
+        } catch (const fixtures::DriverError& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(extractor.Wait(10000), 0);
+    }
+}
+
 TEST(CompressorProgram, OpensTheCompressorWindowAndEndsWithIt) {
     const std::string program = fixtures::ProgramBeside("songcratecompressor");
     fixtures::WindowedProcess compressor(program, "\"" + program + "\"");

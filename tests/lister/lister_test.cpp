@@ -156,6 +156,22 @@ TEST_F(Lister, ShowsTheAlbumFillingTheViewerWindow) {
     EXPECT_EQ(::GetWindow(viewer.wnd, GW_CHILD), nullptr) << "nothing left in the viewer";
 }
 
+TEST_F(Lister, TheWideFormOpensAnAlbumInAFolderOfAnyScript) {
+    const auto load_wide = module_.Get<HWND(__stdcall*)(HWND, wchar_t*, int)>("ListLoadW");
+    album_.songs = {{"01 Premi\xE8re.mp3", "first"}, {"Caf\xE9.mp3", "one"}, {"Caf\xE8.mp3", "other"}};
+    const std::filesystem::path archive =
+        dir_.Path() / std::filesystem::u8path("Μουσική Ωδή") / std::filesystem::u8path("Grüße - Zoë.mp3");
+    std::filesystem::create_directories(archive.parent_path());
+    fixtures::WriteFileAt(archive, fixtures::BuildArchive(album_));
+    Viewer viewer(40, 30, 640, 420);
+    std::wstring name = archive.native();
+    HWND child = load_wide(viewer.wnd, &name[0], 0);
+    ASSERT_NE(child, nullptr);
+    User u;
+    EXPECT_EQ(u.ListItems(u.Child(child, "SysListView32")), (std::vector<std::string>{"01 Première", "Café", "Cafè"}));
+    close_(child);
+}
+
 TEST_F(Lister, KeysPressedInTheViewReachTheViewer) {
     Viewer viewer(60, 60, 500, 360);
     HWND child = Load(viewer.wnd, archive_);

@@ -79,12 +79,40 @@ TEST_F(PackerDialog, ConfigurationShowsTheWrapperPagesAndSavesOnOK) {
     EXPECT_EQ(IniValue("WrapperID"), "4711");
 }
 
+TEST_F(PackerDialog, TheWrapperIdFieldLeavesTabEnterAndEscapeToTheDialog) {
+    fixtures::WriteFile(Ini(), "[Songcrate]\r\nWrapper=Kept\r\nWrapperID=7\r\n");
+    const std::string before = fixtures::ReadFile(Ini());
+    // Escape in the field cancels the dialog, as in any other field.
+    ConfigureWhile([](User& u) {
+        HWND dlg = Opened(u);
+        u.Type(u.Field(dlg, "Wrapper ID"), "4711");
+        u.Key(VK_ESCAPE);
+        u.WaitGone(kCaption);
+    });
+    EXPECT_EQ(fixtures::ReadFile(Ini()), before);
+    // Tab and Shift+Tab move on from it; Enter in it is OK and saves what was typed.
+    ConfigureWhile([](User& u) {
+        HWND dlg = Opened(u);
+        HWND id = u.Field(dlg, "Wrapper ID");
+        u.Type(id, "4711");
+        u.Key(VK_TAB);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Focus(dlg) != id; })) << "Tab left the field";
+        u.Key(VK_TAB, true);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Focus(dlg) == id; })) << "Shift+Tab came back";
+        EXPECT_EQ(u.Text(id), "4711");
+        u.Key(VK_RETURN);
+        u.WaitGone(kCaption);
+    });
+    EXPECT_EQ(IniValue("Wrapper"), "Kept");
+    EXPECT_EQ(IniValue("WrapperID"), "4711");
+}
+
 TEST_F(PackerDialog, AboutPageShowsTheLibrarysVersionBlock) {
     ConfigureWhile([](User& u) {
         HWND dlg = Opened(u);
         u.PickTab(u.Child(dlg, "SysTabControl32"), "About");
         EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "version 1.03 (1.3.0.0)")));
-        EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "Copyright \xA9 2001-2026 Norvalis")));
+        EXPECT_TRUE(u.Visible(u.Child(dlg, "Static", "Copyright © 2001-2026 Norvalis")));
         EXPECT_EQ(u.Text(u.Child(dlg, "", "Songcrate Plugin")), "Songcrate Plugin");
         u.Key(VK_ESCAPE);
         u.WaitGone(kCaption);
@@ -238,7 +266,7 @@ TEST(VersionStrings, ComeFromTheModulesOwnBlockOrAreEmpty) {
     packer::GetVersionStringsOf(plugin, file, product, copyright);
     EXPECT_EQ(file, "1.3.0.0");
     EXPECT_EQ(product, "1.03");
-    EXPECT_EQ(copyright, "Copyright \xA9 2001-2026 Norvalis");
+    EXPECT_EQ(copyright, "Copyright © 2001-2026 Norvalis");
     EXPECT_EQ(packer::VersionText(file, product), "version 1.03 (1.3.0.0)");
     // This test program has no version block of its own, and it is what the
     // library-less code here reads.

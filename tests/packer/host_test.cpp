@@ -237,31 +237,58 @@ TEST_F(HostTest, LinuxNamesArriveInTheHostsEncodingAndOnlySlashSeparatesFolders)
     EXPECT_NE(bytes.find("Tunesheaf - AC:DC"), std::string::npos);
 }
 
-TEST_F(HostTest, LinuxKeepsTheConfigurationInTheHostsFolderAndAsksThroughItsDialogs) {
-    fs::create_directories(dir_.Path() / "config");
+namespace {
+
+// The host names its settings folder and offers its dialogs; the configuration
+// file the plug-in keeps there.
+fs::path UseHostFolderAndDialogs(fixtures::Plugin& plugin, const fixtures::TempDir& dir) {
+    fs::create_directories(dir.Path() / "config");
     PackDefaultParamStruct params{};
     params.size = sizeof params;
     params.PluginInterfaceVersionHi = 2;
     params.PluginInterfaceVersionLow = 10;
-    std::strcpy(params.DefaultIniName, (dir_ / "config/wcx.ini").c_str());
-    plugin_.PackSetDefaultParams(&params);
+    std::strcpy(params.DefaultIniName, (dir / "config/wcx.ini").c_str());
+    plugin.PackSetDefaultParams(&params);
 
-    auto initialize = reinterpret_cast<void(WCX_CALL*)(tExtensionStartupInfo*)>(plugin_.Find("ExtensionInitialize"));
-    ASSERT_NE(initialize, nullptr);
-    std::vector<unsigned char> record(sizeof(tExtensionStartupInfo) + 4096 * sizeof(void*), 0);
+    auto initialize = reinterpret_cast<void(WCX_CALL*)(tExtensionStartupInfo*)>(plugin.Find("ExtensionInitialize"));
+    EXPECT_NE(initialize, nullptr);
+    static std::vector<unsigned char> record(sizeof(tExtensionStartupInfo) + 4096 * sizeof(void*), 0);
     auto* info = reinterpret_cast<tExtensionStartupInfo*>(record.data());
     info->StructSize = static_cast<std::uint32_t>(record.size());
     info->InputBox = InputBox;
     info->MessageBox = MessageBox;
-    initialize(info);
+    if (initialize) initialize(info);
+    g_asked.clear(), g_messages.clear();
+    return dir.Path() / "config" / fs::path(fixtures::HostIniFile()).filename();
+}
 
-    // Configure: the wrapper identity, asked and kept in the host's folder.
+void FinishHostDialogs(fixtures::Plugin& plugin) {
+    auto finalize = reinterpret_cast<void(WCX_CALL*)(void*)>(plugin.Find("ExtensionFinalize"));
+    ASSERT_NE(finalize, nullptr);
+    finalize(nullptr);
+}
+
+// "Songcrate: Wrapper ID [n]" with a whole number n.
+bool AsksForAnId(const std::string& asked) {
+    const std::string start = "Songcrate: Wrapper ID [";
+    if (asked.compare(0, start.size(), start) != 0 || asked.back() != ']') return false;
+    const std::string number = asked.substr(start.size(), asked.size() - start.size() - 1);
+    return !number.empty() && number.find_first_not_of("-0123456789") == std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(HostTest, LinuxKeepsTheConfigurationInTheHostsFolderAndAsksThroughItsDialogs) {
+    const fs::path ini = UseHostFolderAndDialogs(plugin_, dir_);
+
+    // Configure without a configuration file: "You" and a number of one's own, as the dialog proposes.
     g_answers = {"Zoë", "abc", "77"};
     plugin_.ConfigurePacker(nullptr, nullptr);
-    EXPECT_EQ(g_asked, (std::vector<std::string>{"Songcrate: Wrapper name (you) [Nobody]", "Songcrate: Wrapper ID [9839]",
-                                                 "Songcrate: Wrapper ID [abc]"}));
+    ASSERT_EQ(g_asked.size(), 3u);
+    EXPECT_EQ(g_asked[0], "Songcrate: Wrapper name (you) [You]");
+    EXPECT_TRUE(AsksForAnId(g_asked[1])) << g_asked[1];
+    EXPECT_EQ(g_asked[2], "Songcrate: Wrapper ID [abc]");
     EXPECT_EQ(g_messages, std::vector<std::string>{"Error: \"abc\" is not a whole number. (48)"});
-    const fs::path ini = dir_.Path() / "config" / fs::path(fixtures::HostIniFile()).filename();
     const std::string config = fixtures::ReadFile(ini.string());
     EXPECT_NE(config.find("Wrapper=Zoë"), std::string::npos) << config;  // as typed, in the host's encoding
     EXPECT_NE(config.find("WrapperID=77"), std::string::npos) << config;
@@ -283,9 +310,30 @@ TEST_F(HostTest, LinuxKeepsTheConfigurationInTheHostsFolderAndAsksThroughItsDial
     g_answers.clear();
     EXPECT_EQ(plugin_.Pack(dir_ / "Other - Album.mp3", {"a.mp3"}, dir_ / "src/"), E_EABORTED);
     EXPECT_FALSE(fs::exists(dir_.Path() / "Other - Album.mp3"));
+    FinishHostDialogs(plugin_);
+}
 
-    auto finalize = reinterpret_cast<void(WCX_CALL*)(void*)>(plugin_.Find("ExtensionFinalize"));
-    ASSERT_NE(finalize, nullptr);
-    finalize(nullptr);
+TEST_F(HostTest, LinuxFirstAlbumKeepsTheWrapperIdentityItWasPackedWith) {
+    const fs::path ini = UseHostFolderAndDialogs(plugin_, dir_);
+    ASSERT_FALSE(fs::exists(ini));
+    fs::create_directories(dir_.Path() / "src");
+    fixtures::WriteFile(dir_ / "src/a.mp3", "a");
+    g_answers = {"Night Trio", "Blue Hours"};
+    ASSERT_EQ(plugin_.Pack(dir_ / "First.mp3", {"a.mp3"}, dir_ / "src/"), 0);
+    EXPECT_EQ(g_asked, (std::vector<std::string>{"Songcrate: Artist []", "Songcrate: Album []"}));
+    // As the dialog's OK: the identity it showed is kept, and the album carries it.
+    const std::string config = fixtures::ReadFile(ini.string());
+    EXPECT_NE(config.find("Wrapper=You"), std::string::npos) << config;
+    const std::size_t at = config.find("WrapperID=");
+    ASSERT_NE(at, std::string::npos) << config;
+    const std::string id = config.substr(at + 10, config.find('\n', at) - at - 10);
+    const std::string bytes = fixtures::ReadFile(dir_ / "First.mp3");
+    EXPECT_NE(bytes.find("You[][]"), std::string::npos);
+    EXPECT_EQ(bytes.find("Nobody"), std::string::npos);
+    // A second album is packed with the same identity.
+    g_answers = {"Night Trio", "Green Days"};
+    ASSERT_EQ(plugin_.Pack(dir_ / "Second.mp3", {"a.mp3"}, dir_ / "src/"), 0);
+    EXPECT_NE(fixtures::ReadFile(ini.string()).find("WrapperID=" + id + "\n"), std::string::npos);
+    FinishHostDialogs(plugin_);
 }
 #endif

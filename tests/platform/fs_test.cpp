@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/file.h"
+#include "platform/path.h"
 #include "tests/support/fixtures.h"
 
 namespace {
@@ -22,6 +23,23 @@ TEST_F(FsTest, IsDirectoryTellsFoldersFromFilesAndMissingPaths) {
     EXPECT_FALSE(platform::IsDirectory(dir / "song.mp3"));
     EXPECT_FALSE(platform::IsDirectory(dir / "missing"));
     EXPECT_FALSE(platform::IsDirectory(""));
+}
+
+TEST_F(FsTest, DeviceNamesAreKnownWhereTheSystemKeepsThem) {
+    const struct {
+        const char* name;
+        bool device;
+    } cases[] = {{"NUL.mp3", true},     {"nul", true},          {"Con.mp3", true},      {"AUX .mp3", true},
+                 {"com1.x.mp3", true},  {"LPT9.mp3", true},     {"CONOUT$.mp3", true},  {"prn.MP3", true},
+                 {"COM0.mp3", false},   {"LPT10.mp3", false},   {"CONSOLE.mp3", false}, {"Null.mp3", false},
+                 {"01 NUL.mp3", false}, {"N\xC9L.mp3", false}};
+    for (const auto& c : cases) {
+#ifdef _WIN32
+        EXPECT_EQ(platform::IsDeviceName(dir / c.name), c.device) << c.name;
+#else
+        EXPECT_FALSE(platform::IsDeviceName(dir / c.name)) << c.name << ": any name is a file's on POSIX";
+#endif
+    }
 }
 
 TEST_F(FsTest, TempFolderIsAnExistingFolderEndingInASeparator) {

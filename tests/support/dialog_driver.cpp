@@ -2,18 +2,35 @@
 
 #include <commctrl.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cwchar>
 
 namespace fixtures {
 
 namespace {
 
+// The driver reads and types UTF-8, as the windows' own texts are inside the library.
+std::string Utf8(const wchar_t* text, int length = -1) {
+    if (length < 0) length = static_cast<int>(std::wcslen(text));
+    std::string utf8(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr)), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+    return utf8;
+}
+
+std::wstring Wide(const std::string& text) {
+    std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], static_cast<int>(wide.size()));
+    return wide;
+}
+
 std::string ClassOf(HWND wnd) {
-    char name[128] = {};
-    ::GetClassNameA(wnd, name, sizeof name);
-    return name;
+    wchar_t name[128] = {};
+    ::GetClassNameW(wnd, name, 128);
+    return Utf8(name);
 }
 
 bool SameText(const std::string& a, const std::string& b) {
@@ -50,10 +67,7 @@ BOOL CALLBACK AddAny(HWND wnd, LPARAM param) {
 // busy elsewhere once its dialog is gone).
 std::string Caption(HWND wnd) {
     wchar_t text[512] = {};
-    const int n = ::InternalGetWindowText(wnd, text, 512);
-    std::string caption(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, text, n, nullptr, 0, nullptr, nullptr)), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, text, n, &caption[0], static_cast<int>(caption.size()), nullptr, nullptr);
-    return caption;
+    return Utf8(text, ::InternalGetWindowText(wnd, text, 512));
 }
 
 std::vector<HWND> TopLevelWindowsOf(DWORD process) {
@@ -72,7 +86,7 @@ std::vector<HWND> Descendants(HWND parent) {
 // step instead of hanging the test.
 LRESULT Ask(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutA(wnd, msg, wparam, lparam, SMTO_NORMAL, 2000, &result))
+    if (!::SendMessageTimeoutW(wnd, msg, wparam, lparam, SMTO_NORMAL, 2000, &result))
         throw DriverError("the window does not answer");
     return static_cast<LRESULT>(result);
 }
@@ -113,9 +127,9 @@ private:
 
 void PostClick(HWND wnd, int x, int y) {
     const LPARAM at = MAKELPARAM(x, y);
-    ::PostMessageA(wnd, WM_MOUSEMOVE, 0, at);
-    ::PostMessageA(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(wnd, WM_LBUTTONUP, 0, at);
+    ::PostMessageW(wnd, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(wnd, WM_LBUTTONUP, 0, at);
 }
 
 }  // namespace
@@ -179,16 +193,16 @@ HWND User::Field(HWND parent, const std::string& label) {
 }
 
 std::string User::Text(HWND wnd) {
-    char text[4096] = {};
-    Ask(wnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
+    wchar_t text[4096] = {};
+    Ask(wnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text));
+    return Utf8(text);
 }
 
 bool User::Enabled(HWND wnd) { return ::IsWindowEnabled(wnd) != FALSE; }
 
 bool User::Answers(HWND wnd) {
     DWORD_PTR result = 0;
-    return ::SendMessageTimeoutA(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0;
+    return ::SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_NORMAL, 100, &result) != 0;
 }
 
 bool User::Visible(HWND wnd) { return ::IsWindowVisible(wnd) != FALSE; }
@@ -218,9 +232,9 @@ void User::Type(HWND edit, const std::string& text) {
         throw DriverError("the field took no focus (it is on " + (focus ? ClassOf(focus) + " \"" + Text(focus) + "\"" : "nothing") +
                           ", the window is " + (::GetForegroundWindow() ? Caption(::GetForegroundWindow()) : "none") + ")");
     }
-    ::PostMessageA(edit, EM_SETSEL, 0, -1);
-    ::PostMessageA(edit, WM_CHAR, VK_BACK, 0);
-    for (char c : text) ::PostMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    ::PostMessageW(edit, EM_SETSEL, 0, -1);
+    ::PostMessageW(edit, WM_CHAR, VK_BACK, 0);
+    for (wchar_t c : Wide(text)) ::PostMessageW(edit, WM_CHAR, c, 1);
     if (!WaitFor([&] { return Text(edit) == text; })) throw DriverError("the field shows \"" + Text(edit) + "\"");
 }
 
@@ -260,9 +274,9 @@ void User::PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::funct
     keys[VK_SHIFT] = shift;
     keys[VK_CONTROL] = keys[VK_LCONTROL] = ctrl;
     ::SetKeyboardState(keys);
-    const UINT scan = ::MapVirtualKeyA(vk, 0);
-    ::PostMessageA(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (scan << 16));
-    ::PostMessageA(target, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
+    const UINT scan = ::MapVirtualKeyW(vk, 0);
+    ::PostMessageW(target, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1 | (scan << 16));
+    ::PostMessageW(target, system ? WM_SYSKEYUP : WM_KEYUP, vk, 1 | (scan << 16) | 0xC0000000u);
     if (shift || ctrl) {
         // Held until the key has had its effect: Shift goes with Tab, which moves the focus.
         if (release) release();
@@ -288,22 +302,22 @@ void User::RightClick(HWND wnd) {
 
 void User::RightClickAt(HWND wnd, int x, int y) {
     const LPARAM at = MAKELPARAM(x, y);
-    ::PostMessageA(wnd, WM_MOUSEMOVE, 0, at);
-    ::PostMessageA(wnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
-    ::PostMessageA(wnd, WM_RBUTTONUP, 0, at);
+    ::PostMessageW(wnd, WM_MOUSEMOVE, 0, at);
+    ::PostMessageW(wnd, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    ::PostMessageW(wnd, WM_RBUTTONUP, 0, at);
 }
 
 namespace {
 
 std::string MenuEntry(HMENU menu, int index) {
-    char text[256] = {};
-    MENUITEMINFOA info{};
+    wchar_t text[256] = {};
+    MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_STRING;
     info.dwTypeData = text;
-    info.cch = sizeof text;
-    if (!::GetMenuItemInfoA(menu, static_cast<UINT>(index), TRUE, &info)) throw DriverError("no menu entry");
-    return (info.fType & MFT_SEPARATOR) ? "-" : text;
+    info.cch = 256;
+    if (!::GetMenuItemInfoW(menu, static_cast<UINT>(index), TRUE, &info)) throw DriverError("no menu entry");
+    return (info.fType & MFT_SEPARATOR) ? "-" : Utf8(text);
 }
 
 // "&Save all\tCtrl+S" reads "Save all".
@@ -333,7 +347,7 @@ void User::OpenMenuBar(HWND wnd, const std::string& caption) {
     RECT r{};
     if (!::GetMenuItemRect(wnd, bar, static_cast<UINT>(MenuIndex(bar, caption)), &r))
         throw DriverError("the menu bar entry \"" + caption + "\" has no place");
-    ::PostMessageA(wnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ::PostMessageW(wnd, WM_NCLBUTTONDOWN, HTMENU, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
 HWND User::OpenPopup() const {
@@ -357,13 +371,13 @@ void User::ChooseMenuItem(const std::string& caption) {
     const int index = MenuIndex(menu, caption);
     int steps = 1;
     for (int i = 0; i < index; ++i) steps += MenuEntry(menu, i) == "-" ? 0 : 1;
-    const UINT down = ::MapVirtualKeyA(VK_DOWN, 0), enter = ::MapVirtualKeyA(VK_RETURN, 0);
+    const UINT down = ::MapVirtualKeyW(VK_DOWN, 0), enter = ::MapVirtualKeyW(VK_RETURN, 0);
     for (int i = 0; i < steps; ++i) {
-        ::PostMessageA(popup, WM_KEYDOWN, VK_DOWN, 1 | (down << 16) | 0x01000000);
-        ::PostMessageA(popup, WM_KEYUP, VK_DOWN, 1 | (down << 16) | 0xC1000000u);
+        ::PostMessageW(popup, WM_KEYDOWN, VK_DOWN, 1 | (down << 16) | 0x01000000);
+        ::PostMessageW(popup, WM_KEYUP, VK_DOWN, 1 | (down << 16) | 0xC1000000u);
     }
-    ::PostMessageA(popup, WM_KEYDOWN, VK_RETURN, 1 | (enter << 16));
-    ::PostMessageA(popup, WM_KEYUP, VK_RETURN, 1 | (enter << 16) | 0xC0000000u);
+    ::PostMessageW(popup, WM_KEYDOWN, VK_RETURN, 1 | (enter << 16));
+    ::PostMessageW(popup, WM_KEYUP, VK_RETURN, 1 | (enter << 16) | 0xC0000000u);
     if (!WaitFor([&] { return !::IsWindowVisible(popup); })) throw DriverError("the menu stayed open");
 }
 
@@ -371,9 +385,9 @@ std::vector<std::string> User::ReadOpenMenu() {
     HMENU menu = nullptr;
     HWND popup = OpenMenu(menu);
     std::vector<std::string> entries = MenuEntries(menu);
-    const UINT escape = ::MapVirtualKeyA(VK_ESCAPE, 0);
-    ::PostMessageA(popup, WM_KEYDOWN, VK_ESCAPE, 1 | (escape << 16));
-    ::PostMessageA(popup, WM_KEYUP, VK_ESCAPE, 1 | (escape << 16) | 0xC0000000u);
+    const UINT escape = ::MapVirtualKeyW(VK_ESCAPE, 0);
+    ::PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 1 | (escape << 16));
+    ::PostMessageW(popup, WM_KEYUP, VK_ESCAPE, 1 | (escape << 16) | 0xC0000000u);
     WaitFor([&] { return !::IsWindowVisible(popup); });
     if (::IsWindowVisible(popup)) throw DriverError("the menu stayed open");
     return entries;
@@ -383,13 +397,13 @@ std::vector<std::string> User::Tabs(HWND tabs) {
     std::vector<std::string> captions;
     const int count = static_cast<int>(Ask(tabs, TCM_GETITEMCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
-        char text[256] = {};
-        TCITEMA item{};
+        wchar_t text[256] = {};
+        TCITEMW item{};
         item.mask = TCIF_TEXT;
         item.pszText = text;
-        item.cchTextMax = sizeof text;
-        Ask(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
-        captions.push_back(text);
+        item.cchTextMax = 256;
+        Ask(tabs, TCM_GETITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        captions.push_back(Utf8(text));
     }
     return captions;
 }
@@ -407,7 +421,7 @@ void User::PickTab(HWND tabs, const std::string& caption) {
     if (!WaitFor([&] { return SelectedTab(tabs) == index; })) throw DriverError("tab \"" + caption + "\" not shown");
 }
 
-void User::CloseBox(HWND wnd) { ::PostMessageA(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
+void User::CloseBox(HWND wnd) { ::PostMessageW(wnd, WM_SYSCOMMAND, SC_CLOSE, 0); }
 
 std::string User::AnswerMessageBox(const std::string& button, int timeoutMs) {
     return AnswerMessageBoxBy([&](HWND box) { Click(Child(box, "Button", button)); }, timeoutMs);
@@ -438,18 +452,18 @@ std::vector<std::string> User::ListItems(HWND list, int column) {
     std::vector<std::string> items;
     const int count = static_cast<int>(Ask(list, LVM_GETITEMCOUNT, 0, 0));
     constexpr int kTextMax = 1024;
-    LentMemory lent(list, sizeof(LVITEMA) + kTextMax);
+    LentMemory lent(list, sizeof(LVITEMW) + kTextMax * sizeof(wchar_t));
     for (int row = 0; row < count; ++row) {
-        LVITEMA item{};
+        LVITEMW item{};
         item.iSubItem = column;
-        item.pszText = static_cast<char*>(lent.Address()) + sizeof(LVITEMA);
+        item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(lent.Address()) + sizeof(LVITEMW));
         item.cchTextMax = kTextMax;
         lent.Put(&item, sizeof item);
-        const int length = static_cast<int>(Ask(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(row),
+        const int length = static_cast<int>(Ask(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row),
                                                 reinterpret_cast<LPARAM>(lent.Address())));
-        std::string text(static_cast<size_t>(std::max(length, 0)), '\0');
-        if (length > 0) lent.Get(&text[0], text.size(), sizeof(LVITEMA));
-        items.push_back(text);
+        std::wstring text(static_cast<size_t>(std::max(length, 0)), L'\0');
+        if (length > 0) lent.Get(&text[0], text.size() * sizeof(wchar_t), sizeof(LVITEMW));
+        items.push_back(Utf8(text.c_str(), static_cast<int>(text.size())));
     }
     return items;
 }
@@ -493,16 +507,21 @@ void User::ClickListCheckBox(HWND list, int row) {
 UserScript::UserScript(std::function<void(User&)> script)
     : thread_([this, script = std::move(script)] {
           User user;
-          try {
-              script(user);
-          } catch (const std::exception& e) {
-              error_ = e.what();
-              // Whatever is still open goes, so the code under test returns.
+          // Whatever is still open goes, so the code under test returns.
+          const auto closeAll = [] {
               const DWORD self = ::GetCurrentProcessId();
               for (int round = 0; round < 100 && !TopLevelWindowsOf(self).empty(); ++round) {
-                  for (HWND wnd : TopLevelWindowsOf(self)) ::PostMessageA(wnd, WM_CLOSE, 0, 0);
+                  for (HWND wnd : TopLevelWindowsOf(self)) ::PostMessageW(wnd, WM_CLOSE, 0, 0);
                   ::Sleep(50);
               }
+          };
+          try {
+              script(user);
+              // A failed ASSERT ended the script early, with its windows still open.
+              if (::testing::Test::HasFatalFailure()) closeAll();
+          } catch (const std::exception& e) {
+              error_ = e.what();
+              closeAll();
           }
           done_ = true;
       }) {}

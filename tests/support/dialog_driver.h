@@ -4,6 +4,7 @@
 // answers message boxes by their buttons. Every wait is bounded: a script that
 // times out fails, closes whatever windows it finds so the code under test
 // returns, and the test goes on.
+// Texts the driver reads and types are UTF-8, as they are inside the library.
 #pragma once
 
 #include <windows.h>

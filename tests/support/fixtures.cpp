@@ -26,18 +26,40 @@ TempDir::~TempDir() {
 
 std::string TempDir::operator/(const std::string& name) const { return (path_ / name).string(); }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
+namespace {
+
+template <typename Path>
+void Write(const Path& path, const std::string& bytes, const std::string& shown) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
+    if (!out) throw std::runtime_error("cannot write " + shown);
 }
 
-std::string ReadFile(const std::string& path) {
+template <typename Path>
+std::string Read(const Path& path, const std::string& shown) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    if (!in) throw std::runtime_error("cannot read " + shown);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+}  // namespace
+
+void WriteFile(const std::string& path, const std::string& bytes) { Write(path, bytes, path); }
+
+std::string ReadFile(const std::string& path) { return Read(path, path); }
+
+std::string Utf8(const fs::path& path) { return path.u8string(); }
+
+void WriteFileAt(const fs::path& path, const std::string& bytes) { Write(path, bytes, Utf8(path)); }
+
+std::string ReadFileAt(const fs::path& path) { return Read(path, Utf8(path)); }
+
+std::set<std::string> Utf8FileNames(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.insert(Utf8(e.path().filename()));
+    return names;
 }
 
 std::set<std::string> FileNames(const fs::path& folder) {

@@ -29,6 +29,13 @@ private:
 
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// Paths in any script: the file names' UTF-8 text (as the library's windows show
+// them), and the files themselves.
+std::string Utf8(const fs::path& path);
+void WriteFileAt(const fs::path& path, const std::string& bytes);
+std::string ReadFileAt(const fs::path& path);
+// The names of a folder's entries in UTF-8.
+std::set<std::string> Utf8FileNames(const fs::path& folder);
 // The names of the entries in a folder.
 std::set<std::string> FileNames(const fs::path& folder);
 // size bytes of a pattern that differs from song to song (seed).

@@ -322,12 +322,13 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 
 #ifdef _WIN32
 WindowedProcess::WindowedProcess(const std::string& program, const std::string& commandLine) {
-    STARTUPINFOA si{};
+    STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::string line = commandLine;
+    std::wstring line = std::filesystem::u8path(commandLine).native();
     StartWithRetry(program, [&] {
-        return ::CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != FALSE;
+        return ::CreateProcessW(std::filesystem::u8path(program).c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                nullptr, &si, &pi) != FALSE;
     });
     ::CloseHandle(pi.hThread);
     process_ = pi.hProcess;

@@ -66,7 +66,8 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
 void StartWithRetry(const std::string& program, const std::function<bool()>& start);
 
 // A windowed program started with its command line exactly as given (quotation
-// marks and all), as the shell or a shortcut starts it. A program still running
+// marks and all; UTF-8, so a path in any script reaches it), as the shell or a
+// shortcut starts it. A program still running
 // when the test lets go of it is ended by force.
 class WindowedProcess {
 public:

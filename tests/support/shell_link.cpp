@@ -4,25 +4,33 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include "fixtures.h"
+
 namespace fixtures {
 
 Link ReadLink(const std::string& file) {
     Link link;
-    IShellLinkA* shellLink = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+    IShellLinkW* shellLink = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
                                   reinterpret_cast<void**>(&shellLink))))
         return link;
     IPersistFile* persist = nullptr;
     shellLink->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist));
-    std::wstring wide(file.begin(), file.end());
-    if (persist && SUCCEEDED(persist->Load(wide.c_str(), STGM_READ))) {
-        char text[MAX_PATH] = {};
-        shellLink->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), link.target = text;
-        text[0] = 0, shellLink->GetWorkingDirectory(text, MAX_PATH), link.workingFolder = text;
-        text[0] = 0, shellLink->GetArguments(text, MAX_PATH), link.arguments = text;
-        text[0] = 0, shellLink->GetDescription(text, MAX_PATH), link.description = text;
+    if (persist && SUCCEEDED(persist->Load(std::filesystem::u8path(file).c_str(), STGM_READ))) {
+        wchar_t text[MAX_PATH] = {};
+        // The target as the shell finds it, through the item list the link keeps:
+        // its 8-bit path field holds only what the ANSI code page can.
+        PIDLIST_ABSOLUTE items = nullptr;
+        if (SUCCEEDED(shellLink->GetIDList(&items)) && items && ::SHGetPathFromIDListW(items, text))
+            link.target = Utf8(text);
+        else
+            shellLink->GetPath(text, MAX_PATH, nullptr, SLGP_RAWPATH), link.target = Utf8(text);
+        ::CoTaskMemFree(items);
+        text[0] = 0, shellLink->GetWorkingDirectory(text, MAX_PATH), link.workingFolder = Utf8(text);
+        text[0] = 0, shellLink->GetArguments(text, MAX_PATH), link.arguments = Utf8(text);
+        text[0] = 0, shellLink->GetDescription(text, MAX_PATH), link.description = Utf8(text);
         int icon = 0;
-        text[0] = 0, shellLink->GetIconLocation(text, MAX_PATH, &icon), link.iconLocation = text;
+        text[0] = 0, shellLink->GetIconLocation(text, MAX_PATH, &icon), link.iconLocation = Utf8(text);
         shellLink->GetHotkey(&link.hotKey);
     }
     if (persist) persist->Release();

@@ -13,7 +13,7 @@ struct Link {
 };
 
 // Reads a saved shortcut through the shell's link object (the caller has
-// initialised COM); an unreadable file gives empty fields.
+// initialised COM); an unreadable file gives empty fields. File and fields in UTF-8.
 Link ReadLink(const std::string& file);
 
 // The show command as the link file stores it: the link object reads every value

@@ -141,9 +141,11 @@ struct MenuDialog {
         form->SetText("Menu dialog");
         form->SetPosition(vcl::Position::ScreenCenter);
         form->SetClientSize(300, 150);
-        auto* edit = new vcl::Edit(form);
-        edit->SetBounds(8, 8, 200, 21);
-        edit->SetParent(form);
+        // The focus on a button: in a text field Ctrl+A is the field's own key.
+        auto* button = new vcl::Button(form);
+        button->SetText("Button");
+        button->SetBounds(8, 8, 75, 25);
+        button->SetParent(form);
         auto* list = new vcl::ActionList(form);
         select_all = NewAction(list, "Select &all", vcl::scCtrl | 'A', select_all_runs);
         select_none = NewAction(list, "Select &none", vcl::scCtrl | 'N', select_none_runs);

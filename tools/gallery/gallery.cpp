@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -212,23 +213,29 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
     return 0;
 }
 
-// The folder the shown windows' sample files go to, with a trailing backslash.
-std::string SampleFolder() {
-    char temp[MAX_PATH];
-    ::GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "songcrate-gallery\\";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
+// The folder the shown windows' sample files go to, with a trailing backslash:
+// its name, as the songs' and the album's, holds letters of more than one script,
+// as real collections do. UTF-8, as every text of the windows.
+std::filesystem::path SampleFolder() {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::filesystem::path folder = std::filesystem::path(temp) / "songcrate-gallery" / std::filesystem::u8path("Musík Café Ωδή");
+    std::filesystem::create_directories(folder);
     return folder;
 }
 
-// Five song files of an album, of the sizes songs have (their bytes are never read).
-std::vector<std::string> SampleSongs(const std::string& folder) {
+std::string Utf8(const std::filesystem::path& path) { return path.u8string(); }
+
+// Five song files of an album, of the sizes songs have (their bytes are never read);
+// two names differ only by an accent.
+std::vector<std::string> SampleSongs(const std::filesystem::path& folder) {
     std::vector<std::string> songs;
-    const char* names[] = {"01 Opening.mp3", "02 Harbour Lights.mp3", "03 The Long Way Home.mp3", "04 Rain on Glass.mp3",
-                           "05 Closing Time.mp3"};
+    const char* names[] = {"01 Première.mp3", "02 Café.mp3", "03 Cafè.mp3", "04 Grüße aus Zürich.mp3",
+                           "05 Déjà vu.mp3"};
     for (int i = 0; i < 5; ++i) {
-        songs.push_back(folder + names[i]);
-        HANDLE file = ::CreateFileA(songs.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        const std::filesystem::path song = folder / std::filesystem::u8path(names[i]);
+        songs.push_back(Utf8(song));
+        HANDLE file = ::CreateFileW(song.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ::SetFilePointer(file, (3 + 2 * i) * 1048576 + 123456 * i, nullptr, FILE_BEGIN);
         ::SetEndOfFile(file);
         ::CloseHandle(file);
@@ -236,22 +243,25 @@ std::vector<std::string> SampleSongs(const std::string& folder) {
     return songs;
 }
 
-// The extractor application with a small album of five songs loaded.
+// The extractor application with a small album of five songs loaded, opened
+// through the wide entry point as the extractor program opens it.
 int ShowExtractor(const std::string& plugin) {
     HMODULE module = ::LoadLibraryA(plugin.c_str());
     if (!module) return 2;
-    const std::string folder = SampleFolder();
+    const std::filesystem::path folder = SampleFolder();
     std::vector<std::string> songs = SampleSongs(folder);
-    const std::string archive = folder + "Some Band - Their Album.mp3";
-    ::DeleteFileA(archive.c_str());
-    tunesheaf::TTunesheafCreator(archive).AddFiles(songs, "Some Band", "Their Album", "Norvalis", 1337);
-    const std::string dest = folder + "extracted";
-    ::CreateDirectoryA(dest.c_str(), nullptr);
-    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", "Destination",
-                      REG_SZ, dest.c_str(), static_cast<DWORD>(dest.size() + 1));
-    using RunExtractorAppFn = void(WINAPI*)(const char*);
+    const std::filesystem::path archive = folder / std::filesystem::u8path("Zoë Müller - Grüße aus Zürich.mp3");
+    ::DeleteFileW(archive.c_str());
+    // Artist and album in the archive's code page (Windows-1252), as the packer stores them.
+    tunesheaf::TTunesheafCreator(Utf8(archive))
+        .AddFiles(songs, "Zo\xEB M\xFCller", "Gr\xFC\xDF" "e aus Z\xFCrich", "Norvalis", 1337);
+    const std::wstring dest = (folder / std::filesystem::u8path("Ausgabe Déjà")).native();
+    ::CreateDirectoryW(dest.c_str(), nullptr);
+    ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", L"Destination",
+                      REG_SZ, dest.c_str(), static_cast<DWORD>((dest.size() + 1) * sizeof(wchar_t)));
+    using RunExtractorAppFn = void(WINAPI*)(const wchar_t*);
     g_tick = true;
-    reinterpret_cast<RunExtractorAppFn>(reinterpret_cast<void*>(::GetProcAddress(module, "RunExtractorApp")))(archive.c_str());
+    reinterpret_cast<RunExtractorAppFn>(reinterpret_cast<void*>(::GetProcAddress(module, "RunExtractorAppW")))(archive.c_str());
     ::FreeLibrary(module);
     return 0;
 }
@@ -259,14 +269,14 @@ int ShowExtractor(const std::string& plugin) {
 // The compressor with an album's songs listed and everything filled in.
 void ShowCompressor() {
     TCompressForm form(nullptr);
-    const std::string folder = SampleFolder();
+    const std::filesystem::path folder = SampleFolder();
     form.AddSongFiles(SampleSongs(folder));
     form.SongsLV->Item(1)->SetSelected(true);
-    form.ArtistEdit->SetText("Some Band");
-    form.AlbumEdit->SetText("Their Album");
+    form.ArtistEdit->SetText("Zoë Müller");
+    form.AlbumEdit->SetText("Grüße aus Zürich");
     form.WrapperEdit->SetText("Pat Wrapper");
     form.WrapperIDEdit->SetValue(4711);
-    form.ArchiveEdit->SetFileName(folder + "Some Band - Their Album.mp3");
+    form.ArchiveEdit->SetFileName(Utf8(folder / std::filesystem::u8path("Zoë Müller - Grüße aus Zürich.mp3")));
     form.ShowModal();
 }
 
