@@ -20,15 +20,16 @@ $(BUILDS): build-%: | setup
 
 build: $(BUILDS)
 
+# No test program may run past ten minutes: one that hangs fails instead.
 test-native test-sanitize: test-%: build-%
-	ctest --test-dir build/$* --output-on-failure -j $(JOBS)
+	ctest --test-dir build/$* --output-on-failure --timeout 600 -j $(JOBS)
 
 # Windows tests run under Wine on a virtual display of their own; one wineserver
 # serves the whole run so that every test program starts quickly. Each bitness has
 # its own display and prefix, so the two can run side by side.
 test-win32 test-win64: test-%: build-%
 	tools/with-xvfb 1280x1024x24 tools/with-wineserver $* $(CURDIR)/build/$*/wineprefix \
-	  ctest --test-dir build/$* --output-on-failure -j $(JOBS)
+	  ctest --test-dir build/$* --output-on-failure --timeout 600 -j $(JOBS)
 
 # libFuzzer targets in their own clang tree: a bounded run in every test, a long one on request.
 FUZZ_SECONDS ?= 45
