@@ -31,7 +31,7 @@ bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::str
     reader.CurrentIndex = index;
     int code;
     try {
-        code = reader.ExtractCurrent(part);
+        code = reader.ExtractCurrent(part, platform::File::Mode::Reserved);
     } catch (...) {
         platform::RemoveFile(part);
         throw;

@@ -211,12 +211,12 @@ void TTunesheafExtractor::CheckDestination(const std::string& DestName) const {
                                   "\"" + DestName + "\" is the album archive being read: a song never replaces it.");
 }
 
-std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName) {
+std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName, platform::File::Mode how) {
     const TSong& song = TakeCurrent();
     if (Cancelled) return E_EABORTED;
     CheckDestination(DestName);
     const std::int64_t size = SeekToData(song);
-    platform::File out(DestName, platform::File::Mode::Create);
+    platform::File out(DestName, how);
     try {
         std::int64_t reported = 0;
         while (reported < size && !Cancelled) {

@@ -41,7 +41,9 @@ public:
     // when the song's data lies outside the archive (no file is created), and
     // platform::FileError when the destination cannot be created or written or
     // the archive cannot be read; a half-written destination is removed.
-    std::int32_t ExtractCurrent(const std::string& DestName);
+    // DestName is opened as `how` says: Reserved for a name the caller made with CreateNew.
+    std::int32_t ExtractCurrent(const std::string& DestName,
+                                platform::File::Mode how = platform::File::Mode::Create);
     // Throws platform::FileError(Create) when DestName may not take a song: it
     // is the archive being read, whatever path leads there, or a name this
     // system cannot give a file (DestinationNameFault).

@@ -300,7 +300,7 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
     // archive whole, or no new one.
     const std::string target = NewTempBeside(real);
     OutputGuard guard(Stream, target);
-    Stream = platform::File(target, platform::File::Mode::Create);
+    Stream = platform::File(target, platform::File::Mode::Reserved);
     if (old) Stream.TakeOwnerAndModeOf(real);
 
     unsigned char header[kHeaderSize] = {'I', 'D', '3', 0x03, 0x00, 0x00};

@@ -43,6 +43,9 @@ public:
                         // writer's hold, kept until ReplaceWith or Close
         Create,         // create or truncate, read-write
         CreateNew,      // create, failing when the name exists already
+        Reserved,       // a file this process made with CreateNew, opened again to be
+                        // written: never through a link, a second name or a file of
+                        // another owner, which someone may have put in its place
     };
 
     File() = default;

@@ -99,6 +99,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         case Mode::ReadExclusive: flags |= O_RDONLY; break;
         case Mode::Create: flags |= O_RDWR | O_CREAT; break;
         case Mode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+        case Mode::Reserved: flags |= O_RDWR | O_NOFOLLOW; break;
     }
     const bool reading = mode == Mode::Read || mode == Mode::ReadExclusive;
     const FileErrorKind kind = reading ? FileErrorKind::Open : FileErrorKind::Create;
@@ -116,6 +117,8 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         if (::fstat(fd, &st) != 0) fail(fd, SystemText(errno));
         if (S_ISDIR(st.st_mode)) fail(fd, SystemText(EISDIR));
         if (!S_ISREG(st.st_mode)) fail(fd, "It is not a regular file.");
+        if (mode == Mode::Reserved && (st.st_nlink != 1 || st.st_uid != ::geteuid()))
+            fail(fd, "It is no longer the file made for it.");
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         // A flock lock belongs to the open file description, as a Windows handle's
         // share mode does; taking it before truncating keeps a held file intact.
@@ -130,7 +133,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         }
         // Only a file with content is cut: ext4 takes a cut to 0 as a sign of a file
         // being replaced and flushes it at close, which would stall every new file.
-        if (mode == Mode::Create && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
+        if ((mode == Mode::Create || mode == Mode::Reserved) && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
             int err = errno;
             ::close(fd);
             throw FileError(kind, path, "Cannot create file \"" + path + "\". " + SystemText(err));

@@ -53,6 +53,7 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     DWORD access = GENERIC_READ, disposition = OPEN_EXISTING, share = 0;
     if (mode == Mode::Read) share = FILE_SHARE_READ;  // other readers welcome, writers not
     if (mode == Mode::Create) access |= GENERIC_WRITE, disposition = CREATE_ALWAYS;
+    if (mode == Mode::Reserved) access |= GENERIC_WRITE, disposition = TRUNCATE_EXISTING;
     if (mode == Mode::CreateNew) access |= GENERIC_WRITE, disposition = CREATE_NEW;
     const bool reading = mode == Mode::Read || mode == Mode::ReadExclusive;
     const FileErrorKind kind = reading ? FileErrorKind::Open : FileErrorKind::Create;

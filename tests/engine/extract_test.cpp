@@ -2,11 +2,13 @@
 // and the extractor window, and the checks the window makes before it starts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "engine/extract_checks.h"
 #include "engine/extract_song.h"
 #include "engine/tunesheaf.h"
+#include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "tests/support/fixtures.h"
@@ -87,6 +89,56 @@ TEST_F(ExtractSongTest, TheSearchForAPartNameEndsWhenEveryNameIsTaken) {
     EXPECT_THROW(ReservePartName(Out("intro.mp3")), platform::FileError);
     EXPECT_EQ(fixtures::FileNames(out_).size(), 101u) << "nothing new was made";
 }
+
+#ifndef _WIN32
+// Between making a temporary file and opening it again to write it, another user may
+// put a link to some file of theirs or ours in its place: neither an extraction nor
+// a rebuilt album may ever write through it.
+TEST_F(ExtractSongTest, ATemporaryFileSwappedForALinkIsNeverWrittenThrough) {
+    const std::string victim = dir_ / "victim.txt";
+    struct Case {
+        const char* what;
+        std::string tail;  // the temporary file's name ends so
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"extraction", ".part", [&] {
+             TTunesheafExtractor reader = Open();
+             EXPECT_THROW(ExtractSong(reader, 0, Out("intro.mp3")), platform::FileError);
+         }},
+        {"rebuilt album", ".$$$", [&] {
+             fixtures::WriteFile(dir_ / "new.mp3", "new song");
+             TTunesheafCreator writer(archive_);
+             try {  // refused by a result or by the error itself
+                 EXPECT_NE(writer.AddFiles({dir_ / "new.mp3"}, "", "", "W", 1), E_SUCCESS);
+             } catch (const platform::FileError&) {
+             }
+         }},
+    };
+    const std::string album = fixtures::ReadFile(archive_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fixtures::WriteFile(victim, "not yours");
+        int opens = 0;
+        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+            if (call == platform::FsCall::Create && path.size() > c.tail.size() &&
+                path.compare(path.size() - c.tail.size(), c.tail.size(), c.tail) == 0 && ++opens == 2) {
+                std::filesystem::remove(path);
+                std::filesystem::create_symlink(victim, path);
+            }
+            return false;
+        });
+        c.run();
+        platform::SetFaultSource(nullptr);
+        EXPECT_EQ(opens, 2) << "the temporary file was not opened again";
+        EXPECT_EQ(fixtures::ReadFile(victim), "not yours");
+        EXPECT_TRUE(fixtures::ReadFile(archive_) == album);
+        EXPECT_TRUE(fixtures::FileNames(out_).empty());
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+            EXPECT_FALSE(e.is_symlink()) << e.path() << " is left behind";
+    }
+}
+#endif
 
 TEST(ExtractChecks, SpaceIsCountedInWholeClusters) {
     struct Case {
