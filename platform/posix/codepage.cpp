@@ -18,6 +18,11 @@ bool IsAscii(const std::string& text) {
 }  // namespace
 
 TextConverter::TextConverter(const std::string& codePage) : codePage_(codePage), native_(FileNameEncoding()) {
+    // iconv's //TRANSLIT and //IGNORE turn what does not fit into "?" or nothing:
+    // names would be stored other than given, and two songs could become one.
+    if (codePage_.find('/') != std::string::npos)
+        throw CodePageError(codePage_ + " cannot be an archive's code page: a suffix such as //TRANSLIT or //IGNORE "
+                                        "would store other names than the ones given.");
     // Both directions must exist before anything relies on them.
     CheckConversion(native_, codePage_);
     CheckConversion(codePage_, native_);

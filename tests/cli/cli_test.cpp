@@ -459,7 +459,8 @@ TEST_F(Cli, CodepageChoosesAnotherCodePage) {
 TEST_F(Cli, OnlyCodePagesOfOneByteOverAsciiAreTaken) {
     WriteFile(Path("a.mp3"), "a");
     const std::string archive = Path("album.mp3");
-    for (const char* page : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "SHIFT_JIS", "GBK", "EUC-JP"}) {
+    for (const char* page : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "SHIFT_JIS", "GBK", "EUC-JP",
+                             "WINDOWS-1252//TRANSLIT", "ASCII//TRANSLIT", "ISO-8859-1//TRANSLIT//IGNORE"}) {
         const ProcessResult r = Run({"--codepage", page, "create", archive, Path("a.mp3"), "--artist", "A", "--album", "B"});
         EXPECT_EQ(r.exitCode, kWrongUsage) << page << r.err;
         EXPECT_NE(r.err.find(page), std::string::npos) << r.err;
