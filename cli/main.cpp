@@ -2,10 +2,13 @@
 // command line. Exit status 0 on success, 1 when an operation is refused or fails,
 // 2 for wrong usage.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <iostream>
 #include <optional>
 
 #include "cli/commands.h"
@@ -117,19 +120,26 @@ int main(int argc, char** argv) {
         return app.exit(e) == 0 ? 0 : kWrongUsage;
     }
 
+    int code = kFailed;
     try {
         const cli::Settings& s = args.settings;
         if (create->parsed()) {
             std::optional<cli::WrapperIdentity> identity;
             if (wrapper->count() > 0) identity = cli::WrapperIdentity{args.wrapperName, args.wrapperId};
-            return cli::Create(s, args.archive, args.files, args.artist, args.album, identity);
+            code = cli::Create(s, args.archive, args.files, args.artist, args.album, identity);
+        } else if (add->parsed()) {
+            code = cli::Add(s, args.archive, args.files);
+        } else if (remove->parsed()) {
+            code = cli::Remove(s, args.archive, args.files);
+        } else if (list->parsed()) {
+            code = cli::List(s, args.archive, args.json);
+        } else if (info->parsed()) {
+            code = cli::Info(s, args.archive, args.json);
+        } else if (extract->parsed()) {
+            code = cli::Extract(s, args.archive, args.folder, args.files, args.overwrite);
+        } else {
+            code = cli::Verify(s, args.archive);
         }
-        if (add->parsed()) return cli::Add(s, args.archive, args.files);
-        if (remove->parsed()) return cli::Remove(s, args.archive, args.files);
-        if (list->parsed()) return cli::List(s, args.archive, args.json);
-        if (info->parsed()) return cli::Info(s, args.archive, args.json);
-        if (extract->parsed()) return cli::Extract(s, args.archive, args.folder, args.files, args.overwrite);
-        return cli::Verify(s, args.archive);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         // One line, whatever names the reason quotes.
@@ -137,4 +147,14 @@ int main(int argc, char** argv) {
                      tunesheaf::EscapeControls(e.what(), platform::FileNameEncoding() == "UTF-8").c_str());
         return kFailed;
     }
+    // What was printed must have reached the reader: a full disk behind standard
+    // output is a failure, not a listing that ends early with success.
+    std::cout.flush();
+    errno = 0;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !std::cout) {
+        std::fprintf(stderr, "songcrate: the output could not be written%s%s\n", errno ? ": " : ".",
+                     errno ? std::strerror(errno) : "");
+        return kFailed;
+    }
+    return code;
 }

@@ -476,6 +476,22 @@ TEST_F(Cli, OnlyCodePagesOfOneByteOverAsciiAreTaken) {
 
 #endif
 
+#ifndef _WIN32
+TEST_F(Cli, OutputThatCannotBeWrittenIsAFailure) {
+    const std::string archive = WriteArchive("album.mp3", WithSongs({{"a.mp3", "1"}, {"b.mp3", "22"}}));
+    for (const Args& command : {Args{"list"}, Args{"list", "--json"}, Args{"info"}, Args{"info", "--json"},
+                                Args{"verify"}}) {
+        std::string line = "exec \"$0\"";
+        for (const std::string& word : command) line += " " + word;
+        line += " \"$1\" >/dev/full";
+        SCOPED_TRACE(line);
+        const ProcessResult r = fixtures::Run("/bin/sh", {"-c", line, program_, archive});
+        EXPECT_EQ(r.exitCode, kFailed);
+        EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
+    }
+}
+#endif
+
 TEST_F(Cli, StoredNamesReachTheTerminalWithTheirControlCharactersWrittenOut) {
     Album album = WithSongs({{"title\x1B]0;owned\x07.mp3", "1"}, {"fake\nsongcrate: OK.mp3", "22"}});
     album.album = "\x1B[2J\x1B[H";
