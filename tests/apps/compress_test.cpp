@@ -241,7 +241,10 @@ TEST_F(CompressorTest, AddsEveryFileChosenInTheOpenDialogAndSelectsAndRemovesRow
         std::sort(sizes.begin(), sizes.end());
         EXPECT_EQ(sizes, (std::vector<std::string>{"0.00", "1.00", "2.50"}));
 
-        // Select all; "Invert selection" clears; "Select none" flips.
+        // Select all; "Invert selection" clears; "Select none" flips. The user clicks
+        // into the list first: in a text field Ctrl+A selects the field's text.
+        u.ClickListItem(list, 0);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Focus(list) == list; }));
         Shortcut(u, 'A', [&] { return SelectedRows(u, list).size() == 3; });
         Shortcut(u, 'I', [&] { return SelectedRows(u, list).empty(); });
         u.ClickListItem(list, 1);
