@@ -354,9 +354,13 @@ std::string TCompressForm::Pack(std::int32_t& result) {
         if (SameFile(file, archive))
             return "\"" + file + "\" is the album archive itself: an album cannot be one of its own songs. "
                    "Take it off the list, or save the album under another name.";
-    tunesheaf::TTunesheafCreator writer(archive, names_);
-    // This run's reports come here, whatever the module's callback slot holds.
-    writer.Progress = [this](const std::string& text, int size) { return CompressProgress(text, size); };
+    // This run's reports come here, whatever the host's callback slot holds; the
+    // window answers its messages between the blocks of songs kept from the album.
+    tunesheaf::TTunesheafCreator writer(
+        archive, names_,
+        tunesheaf::ProgressSink([this](const std::string& text, int size) { return CompressProgress(text, size); },
+                                [] { vcl::ProcessMessages(); }),
+        tunesheaf::ConfiguredWrapper(tunesheaf::IniFileName));
     try {
         result = writer.AddFiles(files, tunesheaf::ArchiveText(names_, ArtistEdit->Text(), "artist"),
                                  tunesheaf::ArchiveText(names_, AlbumEdit->Text(), "album title"),
@@ -368,6 +372,7 @@ std::string TCompressForm::Pack(std::int32_t& result) {
     }
     if (result == E_BAD_ARCHIVE)
         return "\"" + archive + "\" is not an album archive, so no songs can be added to it. It was not changed.";
+    if (result == E_NOT_SUPPORTED || result == E_EREAD) return writer.LastFailure().text;
     return "";
 }
 

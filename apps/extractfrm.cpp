@@ -300,6 +300,7 @@ bool TExtractForm::LoadArchive(bool ShowError) {
     const std::string name = ArchiveEdit->FileName();
     try {
         TTunesheafExtractor reader(name);
+        reader.ShowFailuresWith(platform::ShowOpenError);
         if (!reader.ReadArchive(ShowError)) {
             if (ShowError) this->ShowError(kNotAnArchive);
             return false;
@@ -462,7 +463,7 @@ void TExtractForm::ExtractActionExecute() {
     try {
         // Progress goes to this window through its own reader: the library's slot
         // keeps the callback the file manager set for its own calls.
-        reader->Progress = [this](const std::string& name, int size) { return ExtractProgress(name, size); };
+        reader->SetProgress([this](const std::string& name, int size) { return ExtractProgress(name, size); });
         Cancelled = false;
         reader->Cancelled = false;
         extracted_ = 0;

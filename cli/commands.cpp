@@ -10,13 +10,13 @@
 #include "cli/progress.h"
 #include "cli/songfiles.h"
 #include "cli/verify.h"
+#include "engine/config_file.h"
 #include "engine/extract_song.h"
 #include "engine/tunesheaf.h"
 #include "platform/codepage.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "platform/fs.h"
-#include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
@@ -28,30 +28,17 @@ using tunesheaf::TSong;
 using tunesheaf::TTunesheafCreator;
 using tunesheaf::TTunesheafExtractor;
 
-// The engine's message boxes carry the reasons the tool reports; keep the last
-// one instead of showing it.
-class MessageCapture {
-public:
-    MessageCapture()
-        : previous_(platform::SetMessageBoxSink([this](const platform::MessageBoxRequest& request) {
-              last_ = request.text;
-              return platform::MsgResult::Ok;
-          })) {}
-    ~MessageCapture() { platform::SetMessageBoxSink(std::move(previous_)); }
-    const std::string& Last() const { return last_; }
-
-private:
-    std::string last_;
-    platform::MessageBoxSink previous_;
-};
+// A reader's failure to read the file, as the tool says it.
+std::string CannotRead(const tunesheaf::Failure& failure) { return "could not be read (" + failure.text + ")."; }
 
 std::unique_ptr<TTunesheafExtractor> OpenArchive(const std::string& archive) {
     if (!platform::PathExists(archive)) throw Refusal(archive, "no such file.");
     if (platform::IsDirectory(archive)) throw Refusal(archive, "is a folder, not an album archive.");
     auto reader = std::make_unique<TTunesheafExtractor>(archive);
-    MessageCapture capture;
-    if (!reader->ReadArchive(true)) throw Refusal(archive, "not an album archive (" + capture.Last() + ").");
-    return reader;
+    if (reader->ReadArchive(false)) return reader;
+    const tunesheaf::Failure& failure = reader->LastFailure();
+    if (failure.kind == tunesheaf::FailureKind::ReadError) throw Refusal(archive, CannotRead(failure));
+    throw Refusal(archive, "not an album archive (" + failure.text + ").");
 }
 
 // A typed text for archive; refused when the archive's code page cannot hold it.
@@ -79,15 +66,16 @@ bool SameSongName(const std::string& a, const std::string& b) {
 
 // Turns the writer's result into the tool's: 0, or a Refusal. Interrupting ends
 // the work through the cancel path, so 21 covers Ctrl+C too.
-void CheckWriterResult(int code, const std::string& archive, const MessageCapture& capture, bool existed) {
+void CheckWriterResult(int code, const std::string& archive, const tunesheaf::Failure& failure, bool existed) {
     const std::string unchanged = existed ? " The archive is unchanged." : " Nothing was written.";
     switch (code) {
         case E_SUCCESS: return;
         case E_EABORTED: throw Refusal(archive, "cancelled." + unchanged);
         case E_BAD_ARCHIVE: throw Refusal(archive, "not an album archive." + unchanged);
+        case E_EREAD: throw Refusal(archive, CannotRead(failure) + unchanged);
         default:
-            throw Refusal(archive, (capture.Last().empty() ? "refused (code " + std::to_string(code) + ")."
-                                                           : capture.Last()) + unchanged);
+            throw Refusal(archive, (failure.text.empty() ? "refused (code " + std::to_string(code) + ")."
+                                                         : failure.text) + unchanged);
     }
 }
 
@@ -97,8 +85,8 @@ void Summary(const Settings& settings, const std::string& line) {
 
 std::string SongsText(std::size_t count) { return std::to_string(count) + (count == 1 ? " song" : " songs"); }
 
-// Packs files into archive, new or existing; the writer reads the wrapper identity
-// from the tool's configuration file when the ID is -1.
+// Packs files into archive, new or existing; the wrapper ID -1 takes the identity
+// of the tool's configuration file.
 void Pack(const Settings& settings, const std::string& archive, const std::vector<std::string>& files,
           const std::string& artist, const std::string& album, const WrapperIdentity& wrapper, bool existing) {
     const platform::TextConverter text(settings.codePage);
@@ -108,13 +96,15 @@ void Pack(const Settings& settings, const std::string& archive, const std::vecto
     const SongFiles songs(files, text);
 
     platform::CatchInterrupt();
-    MessageCapture capture;
     int code;
+    tunesheaf::Failure failure;
     {
         Progress progress(!settings.quiet, text, songs.TotalBytes());
-        code = TTunesheafCreator(archive, text).AddFiles(files, storedArtist, storedAlbum, storedWrapper, wrapper.id);
+        TTunesheafCreator writer(archive, text, progress.Sink(), tunesheaf::ConfiguredWrapper(tunesheaf::IniFileName));
+        code = writer.AddFiles(files, storedArtist, storedAlbum, storedWrapper, wrapper.id);
+        failure = writer.LastFailure();
     }
-    CheckWriterResult(code, archive, capture, existing);
+    CheckWriterResult(code, archive, failure, existing);
 }
 
 nlohmann::ordered_json SongsJson(const TTunesheafExtractor& reader, const platform::TextConverter& text) {
@@ -232,16 +222,18 @@ int Remove(const Settings& settings, const std::string& archive, const std::vect
         }
     }  // the writer opens the archive itself
     platform::CatchInterrupt();
-    MessageCapture capture;
     int code;
+    tunesheaf::Failure failure;
     std::size_t removed = 0;
     {
         Progress progress(!settings.quiet, text, 0);
-        TTunesheafCreator writer(archive);
+        TTunesheafCreator writer(archive, platform::TextConverter(), progress.Sink(),
+                                 tunesheaf::ConfiguredWrapper(tunesheaf::IniFileName));
         code = writer.RemoveFiles(stored);
+        failure = writer.LastFailure();
         removed = writer.SongsRemoved;
     }
-    CheckWriterResult(code, archive, capture, true);
+    CheckWriterResult(code, archive, failure, true);
     Summary(settings, "Removed " + SongsText(removed) + " from " + archive + ".");
     return 0;
 }
@@ -296,6 +288,7 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     for (const Destination& dest : plan) total += reader->Songs[dest.index].Size;
     platform::CatchInterrupt();
     Progress progress(!settings.quiet, text, total);
+    reader->SetProgress(progress.Sink());
     std::size_t written = 0;
     for (const Destination& dest : plan) {
         if (!tunesheaf::ExtractSong(*reader, static_cast<std::int32_t>(dest.index), dest.path))
@@ -316,7 +309,7 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
 int Verify(const Settings& settings, const std::string& archive) {
     const platform::TextConverter text(settings.codePage);
     const auto reader = OpenArchive(archive);
-    const std::vector<LayoutProblem> problems = LayoutProblems(reader->Songs, reader->Stream.Size());
+    const std::vector<LayoutProblem> problems = LayoutProblems(reader->Songs, reader->ArchiveSize());
     for (const LayoutProblem& problem : problems) {
         if (problem.song == 0) {
             std::printf("%s: %s\n", archive.c_str(), problem.text.c_str());

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "engine/format.h"
-#include "engine/progress.h"
 #include "platform/console.h"
 #include "platform/text.h"
 
@@ -23,8 +22,6 @@ constexpr int kBarWidth = 30;
 constexpr std::size_t kLabelWidth = 40;
 constexpr std::size_t kLineWidth = kBarWidth + kLabelWidth + 10;
 
-Progress* active = nullptr;
-
 // Cut to at most width bytes without splitting a UTF-8 sequence.
 std::string Shortened(std::string text, std::size_t width) {
     if (text.size() <= width) return text;
@@ -37,19 +34,12 @@ std::string Shortened(std::string text, std::size_t width) {
 
 Progress::Progress(bool show, const platform::TextConverter& text, std::int64_t totalBytes)
     : show_(show && platform::StandardErrorIsTerminal()), text_(text), total_(totalBytes),
-      start_(std::chrono::steady_clock::now()) {
-    active = this;
-    tunesheaf::ProcessDataProc = &Progress::Callback;
-}
+      start_(std::chrono::steady_clock::now()) {}
 
-Progress::~Progress() {
-    tunesheaf::ProcessDataProc = nullptr;
-    active = nullptr;
-    Clear();
-}
+Progress::~Progress() { Clear(); }
 
-int WCX_CALL Progress::Callback(char* text, int size) {
-    return active && active->Step(text ? text : "", size) ? 1 : 0;
+tunesheaf::ProgressSink Progress::Sink() {
+    return [this](const std::string& text, int size) { return Step(text, size); };
 }
 
 bool Progress::Step(const std::string& label, int bytes) {

@@ -1,13 +1,13 @@
-// The tool's end of the engine's progress slot: a bar on standard error while
-// long work runs, and Ctrl+C answered with the callback's 0, so an interrupted
-// operation stops exactly as a cancelled one does.
+// The tool's progress sink: a bar on standard error while long work runs, and
+// Ctrl+C answered with a cancel, so an interrupted operation stops exactly as a
+// cancelled one does.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <string>
 
-#include "packer/wcxhead.h"
+#include "engine/progress.h"
 #include "platform/codepage.h"
 
 namespace cli {
@@ -24,11 +24,13 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 
+    // The sink to hand the engine; it must not outlive this.
+    tunesheaf::ProgressSink Sink();
+
 private:
     bool Step(const std::string& label, int bytes);
     void Draw(const std::string& label);
     void Clear();
-    static int WCX_CALL Callback(char* text, int size);
 
     bool show_;
     const platform::TextConverter& text_;

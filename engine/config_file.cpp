@@ -22,11 +22,17 @@ std::string IniFileName = IniFileNameFor(platform::ExecutablePath());
 
 void ReadWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID) {
     if (!platform::PathExists(iniFile) || platform::IsDirectory(iniFile)) {
-        wrapperName = "Nobody";
-        wrapperID = 9839;
+        wrapperName = kUnconfiguredWrapper.name;
+        wrapperID = kUnconfiguredWrapper.id;
         return;
     }
     ReadDialogWrapperConfig(iniFile, wrapperName, wrapperID);
+}
+
+WrapperIdentity ConfiguredWrapper(const std::string& iniFile) {
+    WrapperIdentity identity;
+    ReadWrapperConfig(iniFile, identity.name, identity.id);
+    return identity;
 }
 
 void ReadDialogWrapperConfig(const std::string& iniFile, std::string& wrapperName, std::int32_t& wrapperID) {

@@ -1,33 +1,36 @@
-// The library's single progress-and-cancel callback slot. The host sets it through
-// SetProcessDataProc; the stand-alone windows put their own callbacks in it.
+// Where one reader's or writer's progress goes: the caller hands each operation a
+// sink of its own (the plug-in its host's callback, a window its own dialog, the
+// tool its bar). The engine keeps no slot of its own.
 #pragma once
 
 #include <functional>
 #include <string>
-
-#ifdef _WIN32
-#define TUNESHEAF_CALLBACK __stdcall
-#else
-#define TUNESHEAF_CALLBACK
-#endif
-
-// A text and a byte count for the progress display; a 0 result asks to cancel.
-// The packer interface's own callback type, so the host's callback goes straight in.
-using tProcessDataProc = int(TUNESHEAF_CALLBACK*)(char* FileName, int Size);
+#include <type_traits>
+#include <utility>
 
 namespace tunesheaf {
 
-extern tProcessDataProc ProcessDataProc;
+class ProgressSink {
+public:
+    // A text and a byte count for the progress display; false asks to cancel.
+    using Report = std::function<bool(const std::string& text, int size)>;
 
-// Calls the slot with text and size; false when the callback asks to cancel.
-// An empty slot never cancels.
-bool CallProcessDataProc(const std::string& text, int size);
+    ProgressSink() = default;
+    template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, F&, const std::string&, int>>>
+    ProgressSink(F report, std::function<void()> between = {})  // NOLINT: a callable is a sink
+        : report_(std::move(report)), between_(std::move(between)) {}
 
-// Where one reader's or writer's progress goes instead of the slot, when set: the
-// plug-in gives each open archive its host's own callback. False cancels.
-using ProgressSink = std::function<bool(const std::string& text, int size)>;
+    // False when the sink asks to cancel; an empty sink never does.
+    bool operator()(const std::string& text, int size) const { return !report_ || report_(text, size); }
+    // Between blocks that report no bytes (a kept song copied into a rebuilt
+    // album): a window on this thread answers its messages here.
+    void Between() const {
+        if (between_) between_();
+    }
 
-// Reports to sink when it is set, else to the slot; false when asked to cancel.
-bool Report(const ProgressSink& sink, const std::string& text, int size);
+private:
+    Report report_;
+    std::function<void()> between_;
+};
 
 }  // namespace tunesheaf

@@ -6,9 +6,7 @@
 #include <stdexcept>
 
 #include "engine/format.h"
-#include "engine/progress.h"
 #include "platform/fs.h"
-#include "platform/msgbox.h"
 #include "platform/path.h"
 
 namespace tunesheaf {
@@ -75,18 +73,23 @@ std::string PrefixedText(const char* content, std::size_t size, const char* fram
 
 }  // namespace
 
-TTunesheafExtractor::TTunesheafExtractor(const std::string& fileName, platform::File::Mode mode)
-    : Stream(fileName, mode), FileName(fileName) {}
+TTunesheafExtractor::TTunesheafExtractor(const std::string& fileName, platform::File::Mode mode,
+                                         ProgressSink progress)
+    : FileName(fileName), Stream(fileName, mode), progress_(std::move(progress)) {}
 
 bool TTunesheafExtractor::ReadArchive(bool ShowErrors) {
     try {
         Scan();
+        failure_ = {};
         return true;
+    } catch (const FormatError& e) {
+        failure_ = {FailureKind::NotAnAlbum, e.what()};
     } catch (const std::exception& e) {
-        if (ShowErrors)
-            platform::ShowMessageBox({nullptr, e.what(), "Open error", platform::MsgIcon::Warning});
-        return false;
+        // A file that cannot be read says nothing about what it holds.
+        failure_ = {FailureKind::ReadError, e.what()};
     }
+    if (ShowErrors && display_) display_(failure_.text);
+    return false;
 }
 
 void TTunesheafExtractor::Scan() {
@@ -169,14 +172,15 @@ const TSong& TTunesheafExtractor::TakeCurrent() {
     return Songs[static_cast<std::size_t>(CurrentIndex++)];
 }
 
-platform::File& TTunesheafExtractor::SeekToSong(std::int32_t Index) {
-    Stream.Seek(Songs.at(static_cast<std::size_t>(Index)).Offset);
-    return Stream;
+void TTunesheafExtractor::SeekToSong(std::int32_t Index) { Stream.Seek(Songs.at(static_cast<std::size_t>(Index)).Offset); }
+
+std::int64_t TTunesheafExtractor::CopyFromSong(platform::File& to, std::int64_t count) {
+    return Stream.CopyTo(to, count);
 }
 
 void TTunesheafExtractor::ReportProgress(const std::string& Name, std::int32_t Size) {
     if (Cancelled) return;
-    if (!Report(Progress, Name, Size)) Cancelled = true;
+    if (!progress_(Name, Size)) Cancelled = true;
 }
 
 std::int64_t TTunesheafExtractor::SeekToData(const TSong& song) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,27 @@ struct TSong {
     void AssignTo(TSong& dest) const { dest = *this; }
 };
 
+// Shows a reader's failure to the user; the engine itself shows nothing.
+using FailureDisplay = std::function<void(const std::string& text)>;
+
 class TTunesheafExtractor {
 public:
     // Opens the archive, shared with other readers unless mode says ReadExclusive
     // (a writer about to replace it); throws platform::FileError when it cannot.
+    // Progress gets every report of this reader's operations.
     explicit TTunesheafExtractor(const std::string& fileName,
-                                 platform::File::Mode mode = platform::File::Mode::Read);
+                                 platform::File::Mode mode = platform::File::Mode::Read,
+                                 ProgressSink progress = {});
 
     // True when the file is an album archive; fills the album information and Songs.
-    // On failure the reason goes to an "Open error" message box when ShowErrors is set.
+    // On failure the reason is recorded (LastFailure: not an album, or a read
+    // error), and shown through the display given to ShowFailuresWith when
+    // ShowErrors is set.
     bool ReadArchive(bool ShowErrors);
+    void ShowFailuresWith(FailureDisplay display) { display_ = std::move(display); }
+    // Where the reports of the operations from here on go.
+    void SetProgress(ProgressSink progress) { progress_ = std::move(progress); }
+    const Failure& LastFailure() const { return failure_; }
 
     // Each of these deals with the song at CurrentIndex and moves on to the next
     // one, whatever becomes of this one, so a caller that goes on after a failure
@@ -53,10 +65,20 @@ public:
     std::int32_t TestCurrent();
     // Passes over the song, reporting its whole size. Returns 0 or E_EABORTED.
     std::int32_t SkipCurrent();
-    platform::File& SeekToSong(std::int32_t Index);
+    // Positions the archive at the song's data, for CopyFromSong.
+    void SeekToSong(std::int32_t Index);
+    // Copies up to count bytes from where SeekToSong left off; returns how many.
+    std::int64_t CopyFromSong(platform::File& to, std::int64_t count);
     void ReportProgress(const std::string& Name, std::int32_t Size);
 
-    platform::File Stream;
+    std::int64_t ArchiveSize() const { return Stream.Size(); }
+    std::int32_t HostFileTime() const { return Stream.HostFileTime(); }
+    // Puts replacement in the archive's place under path, in one step, while this
+    // reader still keeps other writers out.
+    void ReplaceArchiveWith(platform::File& replacement, const std::string& path) {
+        Stream.ReplaceWith(replacement, path);
+    }
+
     std::string FileName;
     std::string Album;
     std::string Artist;
@@ -65,9 +87,13 @@ public:
     std::vector<TSong> Songs;
     std::int32_t CurrentIndex = 0;
     bool Cancelled = false;
-    ProgressSink Progress;  // instead of the module's slot, when set
 
 private:
+    platform::File Stream;
+    ProgressSink progress_;
+    FailureDisplay display_;
+    Failure failure_;
+
     void Scan();
     // The song at CurrentIndex; CurrentIndex moves on past it.
     const TSong& TakeCurrent();

@@ -1,6 +1,9 @@
-// The result codes of reader and writer operations. They are the packer plug-in
-// interface's own values, so the exports hand them to the host unchanged.
+// The result codes of reader and writer operations, and why one failed. The codes
+// are the packer plug-in interface's own values, so the exports hand them to the
+// host unchanged.
 #pragma once
+
+#include <string>
 
 enum : int {
     E_SUCCESS = 0,
@@ -20,3 +23,22 @@ enum : int {
     E_TOO_MANY_FILES = 23,
     E_NOT_SUPPORTED = 24,
 };
+
+namespace tunesheaf {
+
+enum class FailureKind {
+    None,
+    NotAnAlbum,  // the file reads, and is no album archive
+    ReadError,   // the file could not be read: nothing is known of what it holds
+    Refused,     // input the operation will not take (a folder, a name no song can have)
+    Cancelled,   // the progress sink asked to stop
+};
+
+// What a reader or writer records when an operation does not succeed: the kind
+// decides the caller's code, the text is the one the user is shown.
+struct Failure {
+    FailureKind kind = FailureKind::None;
+    std::string text;
+};
+
+}  // namespace tunesheaf

@@ -8,13 +8,8 @@
 #include <unordered_set>
 
 #include "engine/format.h"
-#include "engine/progress.h"
 #include "engine/reader.h"
-#include "engine/results.h"
-#include "engine/config_file.h"
 #include "platform/fs.h"
-#include "platform/messages.h"
-#include "platform/msgbox.h"
 #include "platform/path.h"
 #include "platform/text.h"
 
@@ -94,7 +89,6 @@ struct TTunesheafCreator::Entry {
 
 std::string BuildTag(const std::string& Artist, const std::string& Album, std::string Wrapper,
                      std::int32_t WrapperID) {
-    if (WrapperID == -1) tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, Wrapper, WrapperID);
     const std::string comment = Wrapper + kSeparator + EncodeNumber(WrapperID);
     // The reader splits the comment at its first separator.
     if (comment.find(kSeparator) != Wrapper.size())
@@ -112,11 +106,18 @@ std::string BuildTag(const std::string& Artist, const std::string& Album, std::s
     return tag;
 }
 
-TTunesheafCreator::TTunesheafCreator(std::string archiveName, platform::TextConverter names)
-    : ArchiveName(std::move(archiveName)), names_(std::move(names)) {}
+TTunesheafCreator::TTunesheafCreator(std::string archiveName, platform::TextConverter names, ProgressSink progress,
+                                     WrapperIdentity configured)
+    : ArchiveName(std::move(archiveName)), names_(std::move(names)), progress_(std::move(progress)),
+      configured_(std::move(configured)) {}
 
 void TTunesheafCreator::ReportProgress(const std::string& Prefix, const std::string& Name, std::int32_t Size) {
-    if (!Cancelled && !Report(Progress, Prefix + Name, Size)) Cancelled = true;
+    if (!Cancelled && !progress_(Prefix + Name, Size)) Cancelled = true;
+}
+
+std::int32_t TTunesheafCreator::Fail(std::int32_t code, FailureKind kind, std::string text) {
+    failure_ = {kind, std::move(text)};
+    return code;
 }
 
 void CheckSongName(const std::string& fileName) {
@@ -158,13 +159,11 @@ std::string CutKey(const std::string& key) { return key.substr(0, kMaxListedName
 
 std::int32_t TTunesheafCreator::AddFiles(const std::vector<std::string>& Files, const std::string& Artist,
                                          const std::string& Album, std::string Wrapper, std::int32_t WrapperID) {
+    failure_ = {};
     std::unordered_set<std::string> keys;
     for (const std::string& file : Files) {
-        if (!file.empty() && (file.back() == '\\' || file.back() == '/' || platform::IsDirectory(file))) {
-            platform::ShowMessageBox({nullptr, "Adding directories to an archive is not supported!", "Error",
-                                      platform::MsgIcon::Warning});
-            return E_NOT_SUPPORTED;
-        }
+        if (!file.empty() && (file.back() == '\\' || file.back() == '/' || platform::IsDirectory(file)))
+            return Fail(E_NOT_SUPPORTED, FailureKind::Refused, "Adding directories to an archive is not supported!");
         // Two songs of one name could not both be extracted again.
         if (!keys.insert(SongKey(StoredName(file))).second)
             throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + platform::BaseName(file) +
@@ -172,26 +171,37 @@ std::int32_t TTunesheafCreator::AddFiles(const std::vector<std::string>& Files, 
         if (platform::SameFile(file, ArchiveName))
             throw WriterError(E_NOT_SUPPORTED, "\"" + file + "\" is the album archive itself: an album cannot hold itself.");
     }
-    std::vector<Source> work;
     if (!platform::PathExists(ArchiveName)) {
+        std::vector<Source> work;
         for (const std::string& file : Files) work.emplace_back(std::in_place_type<NewFile>, NewFile{file});
         return Write(nullptr, work, Artist, Album, std::move(Wrapper), WrapperID);
     }
 
     TTunesheafExtractor old = OpenForRewrite();
-    const std::int32_t planned = PlanWork(old, Files, false, work);
-    if (planned != E_SUCCESS) return planned;
+    if (const std::int32_t scanned = ScanForRewrite(old)) return scanned;
+    const std::vector<Source> work = PlanWork(old, Files, false);
     const std::string artist = old.Artist, album = old.Album;
     return Write(&old, work, artist, album, std::move(Wrapper), WrapperID);
 }
 
 std::int32_t TTunesheafCreator::RemoveFiles(const std::vector<std::string>& Names) {
+    failure_ = {};
     TTunesheafExtractor old = OpenForRewrite();
-    std::vector<Source> work;
-    const std::int32_t planned = PlanWork(old, Names, true, work);
-    if (planned != E_SUCCESS) return planned;
+    if (const std::int32_t scanned = ScanForRewrite(old)) return scanned;
+    // A name given for deleting is a song's whole shown name, or the cut one.
+    RefuseAmbiguousNames(old, Names);
+    const std::vector<Source> work = PlanWork(old, Names, true);
+    // Rewriting the same songs again would change nothing but the risk.
+    if (work.size() == old.Songs.size())
+        return Fail(E_NO_FILES, FailureKind::Refused, "No song of \"" + ArchiveName + "\" has any of the names given.");
     const std::string artist = old.Artist, album = old.Album, wrapper = old.Wrapper;
     return Write(&old, work, artist, album, wrapper, old.WrapperID);
+}
+
+std::int32_t TTunesheafCreator::ScanForRewrite(TTunesheafExtractor& old) {
+    if (old.ReadArchive(false)) return E_SUCCESS;
+    failure_ = old.LastFailure();
+    return failure_.kind == FailureKind::ReadError ? E_EREAD : E_BAD_ARCHIVE;
 }
 
 TTunesheafExtractor TTunesheafCreator::OpenForRewrite() {
@@ -201,15 +211,13 @@ TTunesheafExtractor TTunesheafCreator::OpenForRewrite() {
     return TTunesheafExtractor(ArchiveName, platform::File::Mode::ReadExclusive);
 }
 
-std::int32_t TTunesheafCreator::PlanWork(TTunesheafExtractor& old, const std::vector<std::string>& list,
-                                         bool deleting, std::vector<Source>& work) {
+std::vector<TTunesheafCreator::Source> TTunesheafCreator::PlanWork(const TTunesheafExtractor& old,
+                                                                    const std::vector<std::string>& list,
+                                                                    bool deleting) {
     // Deleting names songs as they are listed; adding names files.
     std::unordered_set<std::string> keys;
     for (const std::string& entry : list) keys.insert(SongKey(deleting ? entry : StoredName(entry)));
-    if (!old.ReadArchive(false)) return E_BAD_ARCHIVE;
-
-    // A name given for deleting is a song's whole shown name, or the cut one.
-    if (deleting) RefuseAmbiguousNames(old, list);
+    std::vector<Source> work;
     for (std::size_t i = 0; i < old.Songs.size(); ++i) {
         const TSong& song = old.Songs[i];
         const std::string key = SongKey(song.Name);
@@ -220,11 +228,9 @@ std::int32_t TTunesheafCreator::PlanWork(TTunesheafExtractor& old, const std::ve
             ReportProgress("Deleting: ", song.Name, song.Size);
         }
     }
-    // Rewriting the same songs again would change nothing but the risk.
-    if (deleting && work.size() == old.Songs.size()) return E_NO_FILES;
     if (!deleting)
         for (const std::string& file : list) work.emplace_back(std::in_place_type<NewFile>, NewFile{file});
-    return E_SUCCESS;
+    return work;
 }
 
 // A name that means more songs than it was given for (songs of one shown name,
@@ -250,7 +256,7 @@ void TTunesheafCreator::RefuseAmbiguousNames(const TTunesheafExtractor& old, con
 // hold before anything is written.
 std::vector<TTunesheafCreator::Entry> TTunesheafCreator::PlanEntries(TTunesheafExtractor* old,
                                                                      const std::vector<Source>& work) {
-    const std::int64_t archiveSize = old ? old->Stream.Size() : 0;
+    const std::int64_t archiveSize = old ? old->ArchiveSize() : 0;
     std::vector<Entry> entries;
     std::int64_t dataPos = static_cast<std::int64_t>(kFirstRecordOffset + kRecordSize * work.size());
     std::int64_t total = dataPos;
@@ -290,7 +296,9 @@ std::vector<TTunesheafCreator::Entry> TTunesheafCreator::PlanEntries(TTunesheafE
 std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vector<Source>& work,
                                       const std::string& artist, const std::string& album, std::string wrapper,
                                       std::int32_t wrapperId) {
-    const std::string tag = BuildTag(artist, album, std::move(wrapper), wrapperId);
+    const bool configured = wrapperId == -1;
+    const std::string tag = BuildTag(artist, album, configured ? configured_.name : std::move(wrapper),
+                                     configured ? configured_.id : wrapperId);
     const std::vector<Entry> entries = PlanEntries(old, work);
 
     // A link stays a link: the file it leads to is the one rebuilt and replaced.
@@ -320,13 +328,13 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
         if (Cancelled) break;
         CopySongData(e, old);
     }
-    if (Cancelled) return E_EABORTED;
+    if (Cancelled) return Fail(E_EABORTED, FailureKind::Cancelled, "Cancelled.");
 
     Stream.Flush();
     if (old) {
         // The old archive stays held until the new one has its name: a second
         // writer is refused meanwhile instead of rebuilding what is about to go.
-        old->Stream.ReplaceWith(Stream, real);
+        old->ReplaceArchiveWith(Stream, real);
     } else {
         // A new archive must not replace a file that appeared meanwhile.
         Stream.Close();
@@ -338,20 +346,20 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
 
 void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* old) {
     platform::File source;
-    platform::File* from = &source;
     if (entry.kept) {
         ReportProgress("Copying: ", entry.name, 0);
-        from = &old->SeekToSong(entry.index);
+        old->SeekToSong(entry.index);
     } else {
         source = platform::File(entry.path, platform::File::Mode::Read);
     }
     const std::int64_t blockSize = static_cast<std::int64_t>(kCopyBlockSize);
     for (std::int64_t done = 0; done < entry.size && !Cancelled;) {
         const std::int64_t block = std::min<std::int64_t>(blockSize, entry.size - done);
-        if (from->CopyTo(Stream, block) != block) ThrowDataEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
+        const std::int64_t copied = entry.kept ? old->CopyFromSong(Stream, block) : source.CopyTo(Stream, block);
+        if (copied != block) ThrowDataEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
         Stream.StartWriteBack();  // the archive is flushed once complete
         if (entry.kept) {
-            platform::ProcessPendingMessages();
+            progress_.Between();
             done += block;
             continue;
         }

@@ -42,7 +42,8 @@ constexpr std::int32_t kSongAttributes = 0100644;  // a regular file, as the Lin
 // at the door.
 [[maybe_unused]] const bool g_utf8FileNames = (platform::UseUtf8FileNames(), true);
 
-// The host's callbacks, 8-bit or wide, in one place.
+// The host's callbacks, 8-bit or wide, in one place: the module's progress slot,
+// which the host sets through SetProcessDataProc.
 struct HostCallbacks {
     std::atomic<tProcessDataProc> ansi{nullptr};
     std::atomic<tProcessDataProcW> wide{nullptr};
@@ -81,10 +82,11 @@ std::u16string WideName(const std::string& path) {
 // thread touches lives here, so archives open in two threads never meet.
 struct OpenedArchive : TTunesheafExtractor {
     explicit OpenedArchive(const std::string& path)
-        : TTunesheafExtractor(path), hostName(platform::FileNameToHost(path)), wideName(WideName(path)) {
+        : TTunesheafExtractor(path, platform::File::Mode::Read,
+                              [this](const std::string& text, int size) { return callbacks.Call(names, text, size); }),
+          hostName(platform::FileNameToHost(path)), wideName(WideName(path)) {
         callbacks.ansi = g_host.ansi.load();
         callbacks.wide = g_host.wide.load();
-        Progress = [this](const std::string& text, int size) { return callbacks.Call(names, text, size); };
     }
 
     platform::TextConverter names;
@@ -104,24 +106,25 @@ OpenedArchive* Opened(ArchiveHandle handle) {
     return g_open.count(handle) ? static_cast<OpenedArchive*>(handle) : nullptr;
 }
 
-// Opens and scans; null when the file is missing, locked or not an album archive.
-std::unique_ptr<OpenedArchive> OpenReader(const std::string& fileName) {
+// Opens and scans; null when the file is missing, locked, unreadable or not an
+// album archive, with the code for it in *code: E_EREAD when the scan could not
+// read the file, else E_EOPEN.
+std::unique_ptr<OpenedArchive> OpenReader(const std::string& fileName, std::int32_t* code = nullptr) {
+    if (code) *code = E_EOPEN;
     if (!platform::PathExists(fileName)) return nullptr;
     try {
         auto reader = std::make_unique<OpenedArchive>(fileName);
         if (reader->ReadArchive(false)) return reader;
+        if (code && reader->LastFailure().kind == tunesheaf::FailureKind::ReadError) *code = E_EREAD;
     } catch (const std::exception&) {
     }
     return nullptr;
 }
 
 ArchiveHandle Open(const std::string& fileName, std::int32_t& openResult) {
-    std::unique_ptr<OpenedArchive> reader = OpenReader(fileName);
-    if (!reader) {
-        openResult = E_EOPEN;
-        return nullptr;
-    }
-    reader->fileTime = reader->Stream.HostFileTime();
+    std::unique_ptr<OpenedArchive> reader = OpenReader(fileName, &openResult);
+    if (!reader) return nullptr;
+    reader->fileTime = reader->HostFileTime();
     std::lock_guard<std::mutex> lock(g_openMutex);
     g_open.insert(reader.get());
     openResult = E_SUCCESS;
@@ -228,6 +231,11 @@ int DeleteMovedSources(const std::vector<std::string>& sources, const std::strin
     return E_EWRITE;
 }
 
+// What the writer refused, told to the user: the host only learns the code.
+void ShowRefusal(const tunesheaf::Failure& failure) {
+    platform::ShowMessageBox({nullptr, failure.text, "Error", platform::MsgIcon::Warning});
+}
+
 // PackFiles in both forms, with file-name strings.
 int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<std::string> list, int flags) {
     if (packedFile.empty()) return E_ECREATE;
@@ -243,13 +251,13 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
     for (std::string& entry : list)
         if (!platform::IsAbsolutePath(entry)) entry = platform::JoinPath(srcPath, entry);
     // The configuration file holds the wrapper as the user typed it.
-    std::string wrapper;
-    std::int32_t wrapperId;
-    tunesheaf::ReadWrapperConfig(tunesheaf::IniFileName, wrapper, wrapperId);
-    wrapper = tunesheaf::ArchiveText(names, wrapper, "wrapper name");
-    TTunesheafCreator writer(packedFile, names);
-    writer.Progress = [&](const std::string& text, int size) { return g_host.Call(names, text, size); };
-    const int result = writer.AddFiles(list, artist, album, wrapper, wrapperId);
+    const tunesheaf::WrapperIdentity configured = tunesheaf::ConfiguredWrapper(tunesheaf::IniFileName);
+    const std::string wrapper = tunesheaf::ArchiveText(names, configured.name, "wrapper name");
+    TTunesheafCreator writer(
+        packedFile, names, [&](const std::string& text, int size) { return g_host.Call(names, text, size); },
+        configured);
+    const int result = writer.AddFiles(list, artist, album, wrapper, configured.id);
+    if (result == E_NOT_SUPPORTED) ShowRefusal(writer.LastFailure());
     if (result != E_SUCCESS || !(flags & PK_PACK_MOVE_FILES)) return result;
     return DeleteMovedSources(list, packedFile);
 }
@@ -257,20 +265,21 @@ int Pack(const std::string& packedFile, const std::string& srcPath, std::vector<
 // DeleteFiles in both forms; names are songs' names in the archives' code page.
 int Delete(const std::string& packedFile, std::vector<std::string> names) {
     const platform::TextConverter converter;
-    TTunesheafCreator writer(packedFile, converter);
 #ifdef _WIN32
-    writer.Progress = [&](const std::string& text, int size) { return g_host.Call(converter, text, size); };
+    const auto progress = [&](const std::string& text, int size) { return g_host.Call(converter, text, size); };
 #else
     // Double Commander 1.0 divides by zero in its progress code when a delete
     // reports byte counts: tell it the share of songs done instead, as the
     // interface's negative percentages of the whole.
     std::size_t songs = 0, reported = 0;
     if (std::unique_ptr<OpenedArchive> reader = OpenReader(packedFile)) songs = reader->Songs.size();
-    writer.Progress = [&](const std::string& text, int) {
+    const auto progress = [&](const std::string& text, int) {
         const std::size_t percent = songs ? std::min<std::size_t>(100, 100 * ++reported / songs) : 100;
         return g_host.Call(converter, text, -1000 - static_cast<int>(percent));
     };
 #endif
+    // An album whose wrapper ID does not read takes the configured identity.
+    TTunesheafCreator writer(packedFile, converter, progress, tunesheaf::ConfiguredWrapper(tunesheaf::IniFileName));
     return writer.RemoveFiles(names);
 }
 

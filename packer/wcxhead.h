@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/progress.h"
 #include "engine/results.h"
 
-// The calling convention is the engine's callback convention (stdcall on Windows).
-#define WCX_CALL TUNESHEAF_CALLBACK
+// The interface's calling convention: stdcall on Windows.
+#ifdef _WIN32
+#define WCX_CALL __stdcall
+#else
+#define WCX_CALL
+#endif
 #ifdef _WIN32
 #define WCX_EXPORT extern "C" __declspec(dllexport)
 #else
@@ -121,6 +124,8 @@ struct PackDefaultParamStruct {
 };
 
 using tChangeVolProc = int(WCX_CALL*)(char* ArcName, int Mode);
+// A text and a byte count for the host's progress display; a 0 result asks to cancel.
+using tProcessDataProc = int(WCX_CALL*)(char* FileName, int Size);
 using tProcessDataProcW = int(WCX_CALL*)(WcxChar* FileName, int Size);
 using tChangeVolProcW = int(WCX_CALL*)(WcxChar* ArcName, int Mode);
 

@@ -19,4 +19,6 @@ MsgResult ShowMessageBox(const MessageBoxRequest& request) {
 
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink) { return std::exchange(Sink(), std::move(sink)); }
 
+void ShowOpenError(const std::string& text) { ShowMessageBox({nullptr, text, "Open error", MsgIcon::Warning}); }
+
 }  // namespace platform

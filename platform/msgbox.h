@@ -28,6 +28,10 @@ MsgResult ShowMessageBox(const MessageBoxRequest& request);
 // Returns the sink that was in place.
 MessageBoxSink SetMessageBoxSink(MessageBoxSink sink);
 
+// Why a file does not open as an album archive: a warning captioned "Open error"
+// with no owner window.
+void ShowOpenError(const std::string& text);
+
 // The system's own message box (MessageBoxA on Windows; standard error elsewhere).
 MsgResult SystemMessageBox(const MessageBoxRequest& request);
 

@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 
-#include "engine/progress.h"
 #include "engine/reader.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fixtures.h"
@@ -418,26 +417,14 @@ TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledInAndSaysWhatI
     }
 }
 
-// A host's callback in the module's slot, counting what reaches it.
-int hostReports = 0;
-int __stdcall HostProgress(char*, int) {
-    ++hostReports;
-    return 1;
-}
-
 TEST_F(CompressorTest, PacksTheListedSongsIntoAnArchiveTheReaderReads) {
     const auto songs = MakeSongs({{"one.mp3", 1048576}, {"two.mp3", 1048576}, {"three.mp3", 1048576}});
     const std::string archive = dir / "Night Trio - Blue Hours.mp3";
     StoreFields(archive);
-    tunesheaf::ProcessDataProc = &HostProgress;
-    hostReports = 0;
     TCompressForm form(nullptr);
     form.AddSongFiles(songs);
     EXPECT_EQ(CompressAndAnswer(form), "Songcrate: Compression completed");
-    // The run reported to its own window: the host's callback stayed in its slot, unused.
-    EXPECT_EQ(tunesheaf::ProcessDataProc, &HostProgress);
-    EXPECT_EQ(hostReports, 0);
-    tunesheaf::ProcessDataProc = nullptr;
+    // The run reported to its own window.
     EXPECT_EQ(form.BusyDlg->Max(), 3 * 1048576);
     EXPECT_EQ(form.BusyDlg->Position(), 3 * 1048576);
     // The writer's last report named the last song after its "Adding:".

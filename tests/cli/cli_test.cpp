@@ -245,6 +245,24 @@ TEST_F(Cli, ExtractKeepsEveryStoredNameInsideTheFolder) {
     EXPECT_EQ(Run({"list", archive}).out, "../up.mp3\nsub/dir/deep.mp3\nC:\\Windows\\win.mp3\n..\n/abs.mp3\n");
 }
 
+#ifndef _WIN32
+// The kernel answers every read of the process's own memory at address 0 with
+// EIO: the tool says the file could not be read, never that it is no album.
+TEST_F(Cli, AFileThatCannotBeReadIsReportedAsAReadError) {
+    const std::string unreadable = "/proc/self/mem";
+    const std::string out = Folder("out");
+    for (const Args& command : {Args{"list"}, Args{"info"}, Args{"verify"}, Args{"extract", "-C", out}}) {
+        SCOPED_TRACE(command[0]);
+        Args args = command;
+        args.insert(args.begin() + 1, unreadable);
+        const ProcessResult r = Run(args);
+        ExpectRefusal(r, unreadable);
+        EXPECT_NE(r.err.find("could not be read"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("not an album archive"), std::string::npos) << r.err;
+    }
+}
+#endif
+
 TEST_F(Cli, EveryCommandRefusesWhatIsNotAnAlbumArchive) {
     const std::string good = BuildArchive(fixtures::WorkedExample());
     struct Input {

@@ -54,7 +54,7 @@ TEST_F(ExtractSongTest, ACancelMidwayLeavesNeitherPartNorDamagedOlderFile) {
     fixtures::WriteFile(Out("intro.mp3"), "the older file");
     TTunesheafExtractor reader = Open();
     int reports = 0;
-    reader.Progress = [&](const std::string&, int) { return ++reports < 2; };  // cancel in the second chunk
+    reader.SetProgress([&](const std::string&, int) { return ++reports < 2; });  // cancel in the second chunk
     EXPECT_FALSE(ExtractSong(reader, 0, Out("intro.mp3")));
     EXPECT_EQ(reports, 2);
     EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), "the older file");

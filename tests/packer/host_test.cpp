@@ -15,7 +15,7 @@
 #include "tests/support/fixtures.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/plugin.h"
-#include "tests/support/progress.h"
+#include "packer/wcxhead.h"
 
 namespace fs = fixtures::fs;
 
@@ -49,8 +49,6 @@ std::string ReadPath(const fs::path& path) {
 
 class HostTest : public ::testing::Test {
 protected:
-    void SetUp() override { fixtures::ResetProgress(); }
-
     fixtures::Plugin plugin_;
     fixtures::TempDir dir_;
 };

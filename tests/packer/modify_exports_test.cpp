@@ -13,7 +13,7 @@
 #include "packer/wcxhead.h"
 #include "platform/profile.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/progress.h"
+#include "tests/support/host_progress.h"
 #include "tests/support/message_boxes.h"
 #include "tests/support/plugin.h"
 #ifdef _WIN32
@@ -32,17 +32,13 @@ namespace fs = fixtures::fs;
 
 namespace {
 
-using fixtures::g_calls;
-using fixtures::g_cancelAt;
-using fixtures::ProgressLines;
 
 using fixtures::kSep;
 
 class ModifyExports : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixtures::ResetProgress();
-        plugin_.SetProcessDataProc(nullptr, fixtures::RecordProgress);
+        plugin_.SetProcessDataProc(nullptr, fixtures::HostProgress::Callback);
         fs::remove(fixtures::HostIniFile());
         fs::create_directories(dir_.Path() / "src");
     }
@@ -119,6 +115,7 @@ protected:
     }
 
     fixtures::Plugin plugin_;
+    fixtures::HostProgress progress_;
     TempDir dir_;
 };
 
@@ -150,7 +147,7 @@ TEST_F(ModifyExports, PacksANewArchiveFromTheFilesTheUserSelected) {
 #endif
     EXPECT_EQ(Names(reader), (std::vector<std::string>{"01 One.mp3", "b"}));
     EXPECT_EQ(reader.Songs[0].Size, 40000);
-    EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
+    EXPECT_EQ(progress_.Lines(), (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
 }
 
 TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
@@ -189,7 +186,7 @@ TEST_F(ModifyExports, AddsToAnExistingArchiveAndReplacesSameNamedSongs) {
     EXPECT_EQ(reader.Album, "Blue Hours");
     EXPECT_EQ(reader.Artist, "Night Trio");
     EXPECT_EQ(Names(reader), (std::vector<std::string>{"a.mp3", "new.mp3"}));
-    EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Copying: a.mp3 0", "Adding: new.mp3 5"}));
+    EXPECT_EQ(progress_.Lines(), (std::vector<std::string>{"Copying: a.mp3 0", "Adding: new.mp3 5"}));
 }
 
 TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
@@ -199,10 +196,10 @@ TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
     fixtures::WriteFile(archive, fixtures::BuildArchive(album));
     ASSERT_EQ(Delete(archive, {"b.mp3"}), 0);
 #ifdef _WIN32
-    EXPECT_EQ(ProgressLines(), (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
+    EXPECT_EQ(progress_.Lines(), (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
 #else
     // Shares of the whole, which the Linux host's progress code takes without dividing by zero.
-    EXPECT_EQ(ProgressLines(),
+    EXPECT_EQ(progress_.Lines(),
               (std::vector<std::string>{"Deleting: b.mp3 -1033", "Copying: a.mp3 -1066", "Copying: c.mp3 -1100"}));
 #endif
     {
@@ -223,17 +220,17 @@ TEST_F(ModifyExports, CancelAnywhereLeavesTheArchiveAsItWas) {
     Song("c.mp3", fixtures::SongBytes(70000, 3));
     for (int at : {1, 2, 3, 4, 5}) {
         fixtures::WriteFile(archive, original);
-        g_calls.clear();
-        g_cancelAt = at;
+        progress_.calls.clear();
+        progress_.cancelAt = at;
         EXPECT_EQ(Pack(archive, {"c.mp3"}), E_EABORTED) << at;
         EXPECT_TRUE(fixtures::ReadFile(archive) == original) << at;
         if (at <= 2) {
-            g_calls.clear();
+            progress_.calls.clear();
             EXPECT_EQ(Delete(archive, {"a.mp3"}), E_EABORTED) << at;
             EXPECT_TRUE(fixtures::ReadFile(archive) == original) << at;
         }
         if (at <= 3) {  // a new archive of c.mp3 reports three chunks
-            g_calls.clear();
+            progress_.calls.clear();
             EXPECT_EQ(PackNew(dir_ / "X - Y.mp3", {"c.mp3"}), E_EABORTED) << at;
             EXPECT_FALSE(fs::exists(dir_ / "X - Y.mp3")) << at;
         }
@@ -304,7 +301,7 @@ TEST_F(ModifyExports, ADeleteThatMatchesNothingChangesNothing) {
         EXPECT_EQ(Delete(archive, list), E_NO_FILES) << list[0];
         ExpectUntouched(archive, bytes, time, list[0]);
     }
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(progress_.calls.empty());
 }
 
 TEST_F(ModifyExports, TwoFilesOfOneNameInOnePackAreRefused) {
@@ -331,9 +328,9 @@ TEST_F(ModifyExports, MoveDeletesTheSourcesOnlyOnceTheArchiveIsInPlace) {
     Song("b.mp3", "bb");
     const std::string archive = dir_ / "X - Y.mp3";
     // Cancelled or refused: nothing moved.
-    g_cancelAt = 1;
+    progress_.cancelAt = 1;
     EXPECT_EQ(PackNew(archive, {"a.mp3", "b.mp3"}, kConfirm, PK_PACK_MOVE_FILES), E_EABORTED);
-    g_cancelAt = -1;
+    progress_.cancelAt = -1;
     EXPECT_EQ(PackNew(archive, {"a.mp3", "b.mp3", "missing.mp3"}, kConfirm, PK_PACK_MOVE_FILES), E_EOPEN);
     EXPECT_TRUE(fs::exists(Src() + "a.mp3") && fs::exists(Src() + "b.mp3"));
     EXPECT_FALSE(fs::exists(archive));

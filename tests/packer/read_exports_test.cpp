@@ -11,7 +11,7 @@
 
 #include "packer/wcxhead.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/progress.h"
+#include "tests/support/host_progress.h"
 #include "tests/support/plugin.h"
 #include "tests/support/process.h"
 
@@ -26,14 +26,11 @@ using fixtures::kSep;
 
 namespace {
 
-using fixtures::g_calls;
-using fixtures::g_cancelAt;
 
 class ReadExports : public ::testing::Test {
 protected:
     void SetUp() override {
-        fixtures::ResetProgress();
-        plugin_.SetProcessDataProc(nullptr, fixtures::RecordProgress);
+        plugin_.SetProcessDataProc(nullptr, fixtures::HostProgress::Callback);
     }
     void TearDown() override { plugin_.SetProcessDataProc(nullptr, nullptr); }
 
@@ -44,6 +41,7 @@ protected:
     }
 
     fixtures::Plugin plugin_;
+    fixtures::HostProgress progress_;
     TempDir dir_;
 };
 
@@ -123,7 +121,7 @@ TEST_F(ReadExports, ListsAndExtractsEverySongLikeTheFileManager) {
 
     // Two chunks for the first song, none for the empty one, three for the last.
     std::vector<int> sizes;
-    for (const fixtures::ProgressCall& c : g_calls) sizes.push_back(c.size);
+    for (const fixtures::ProgressCall& c : progress_.calls) sizes.push_back(c.size);
     EXPECT_EQ(sizes, (std::vector<int>{32768, 7232, 32768, 32768, 4464}));
 }
 
@@ -159,7 +157,7 @@ TEST_F(ReadExports, SkipReportsWholeSongsAndTestReadsThemChunkByChunk) {
     EXPECT_EQ(plugin_.ProcessFile(handle, PK_TEST, nullptr, nullptr), 0);
     EXPECT_EQ(plugin_.ReadHeader(handle, &header), E_END_ARCHIVE);
     plugin_.CloseArchive(handle);
-    EXPECT_EQ(fixtures::ProgressLines(), (std::vector<std::string>{"01 One.mp3 40000", "03 Three.mp3 32768",
+    EXPECT_EQ(progress_.Lines(), (std::vector<std::string>{"01 One.mp3 40000", "03 Three.mp3 32768",
                                                                    "03 Three.mp3 32768", "03 Three.mp3 4464"}));
 }
 
@@ -169,7 +167,7 @@ TEST_F(ReadExports, CallbackAnsweringZeroAborts) {
     void* handle = plugin_.Open(archive, result);
     tHeaderData header;
     ASSERT_EQ(plugin_.ReadHeader(handle, &header), 0);
-    g_cancelAt = 1;
+    progress_.cancelAt = 1;
     std::string target = dir_ / "x.mp3";
     std::vector<char> name(target.begin(), target.end());
     name.push_back('\0');
@@ -224,8 +222,8 @@ TEST_F(ReadExports, EveryProcessFileMovesOnAndTellsTheTruth) {
         fixtures::TempDir out;
         std::string bytes = fixtures::BuildArchive(ThreeSongs());
         if (c.truncated) bytes.resize(bytes.size() - 1);
-        fixtures::ResetProgress();
-        g_cancelAt = c.cancelAt;
+        progress_.Reset();
+        progress_.cancelAt = c.cancelAt;
         int result;
         void* handle = plugin_.Open(Write(bytes), result);
         ASSERT_NE(handle, nullptr) << c.what;
@@ -266,6 +264,18 @@ TEST_F(ReadExports, RecognisesOnlyAlbumArchives) {
     EXPECT_EQ(plugin_.CanYouHandleThisFile(nullptr), 0);
     EXPECT_EQ(plugin_.CloseArchive(nullptr), E_ECLOSE);
 }
+
+#ifndef _WIN32
+// A file whose every read fails (the kernel answers EIO for the process's own
+// memory at address 0) is a read error, not a file of another kind.
+TEST_F(ReadExports, AFileThatCannotBeReadIsAReadErrorNotAForeignFile) {
+    const std::string unreadable = "/proc/self/mem";
+    int result = -1;
+    EXPECT_EQ(plugin_.Open(unreadable, result), nullptr);
+    EXPECT_EQ(result, E_EREAD);
+    EXPECT_EQ(plugin_.CanHandle(unreadable), 0);
+}
+#endif
 
 TEST_F(ReadExports, TwoReadersShareAnArchiveAndAWriterWaitsForThem) {
     const std::string archive = Write(fixtures::BuildArchive(ThreeSongs()));

@@ -20,7 +20,6 @@
 #include "tests/support/plugin.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/message_boxes.h"
-#include "tests/support/progress.h"
 
 namespace fs = fixtures::fs;
 using namespace tunesheaf;
@@ -161,12 +160,9 @@ protected:
         previousTmp_ = previous ? previous : "";
         hadTmp_ = previous != nullptr;
         ::setenv("TMPDIR", tempFolder_.c_str(), 1);
-        fixtures::ResetProgress();
-        ProcessDataProc = fixtures::RecordProgress;
     }
 
     void TearDown() override {
-        ProcessDataProc = nullptr;
         if (!mounted_) return;
         ::umount2(volume_.c_str(), MNT_DETACH);
         if (hadTmp_)

@@ -24,8 +24,8 @@ inline ::testing::AssertionResult WellFormedArchive(const std::string& path) {
                                                  << " bytes; the next song should start at " << expected;
         expected += song.Size;
     }
-    if (reader.Stream.Size() != expected)
-        return ::testing::AssertionFailure() << path << " has " << reader.Stream.Size()
+    if (reader.ArchiveSize() != expected)
+        return ::testing::AssertionFailure() << path << " has " << reader.ArchiveSize()
                                              << " bytes; its last song ends at " << expected;
     return ::testing::AssertionSuccess();
 }

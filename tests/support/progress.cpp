@@ -2,22 +2,23 @@
 
 namespace fixtures {
 
-std::vector<ProgressCall> g_calls;
-int g_cancelAt = -1;
-
-int WCX_CALL RecordProgress(char* text, int size) {
-    g_calls.push_back({text, size});
-    return static_cast<int>(g_calls.size()) == g_cancelAt ? 0 : 1;
+tunesheaf::ProgressSink ProgressRecorder::Sink() {
+    return [this](const std::string& text, int size) { return Record(text, size); };
 }
 
-void ResetProgress() {
-    g_calls.clear();
-    g_cancelAt = -1;
+bool ProgressRecorder::Record(const std::string& text, int size) {
+    calls.push_back({text, size});
+    return static_cast<int>(calls.size()) != cancelAt;
 }
 
-std::vector<std::string> ProgressLines() {
+void ProgressRecorder::Reset() {
+    calls.clear();
+    cancelAt = -1;
+}
+
+std::vector<std::string> ProgressRecorder::Lines() const {
     std::vector<std::string> lines;
-    for (const ProgressCall& c : g_calls) lines.push_back(c.text + " " + std::to_string(c.size));
+    for (const ProgressCall& c : calls) lines.push_back(c.text + " " + std::to_string(c.size));
     return lines;
 }
 

@@ -1,11 +1,11 @@
-// A progress callback for the tests: it records every call and can answer 0
-// (cancel) on a chosen one.
+// A progress sink for the tests: it records every report and can ask to cancel
+// at a chosen one.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "packer/wcxhead.h"
+#include "engine/progress.h"
 
 namespace fixtures {
 
@@ -14,12 +14,18 @@ struct ProgressCall {
     int size;
 };
 
-extern std::vector<ProgressCall> g_calls;  // every call so far, in order
-extern int g_cancelAt;                     // the 1-based call answered with 0; -1 for none
+class ProgressRecorder {
+public:
+    std::vector<ProgressCall> calls;  // every report so far, in order
+    int cancelAt = -1;                // the 1-based report answered with a cancel; -1 for none
 
-int WCX_CALL RecordProgress(char* text, int size);
-void ResetProgress();
-// The calls as "text size" lines.
-std::vector<std::string> ProgressLines();
+    // The sink to hand a reader or writer; it must not outlive the recorder.
+    tunesheaf::ProgressSink Sink();
+    // Records a report; false on the one at cancelAt.
+    bool Record(const std::string& text, int size);
+    void Reset();
+    // The reports as "text size" lines.
+    std::vector<std::string> Lines() const;
+};
 
 }  // namespace fixtures

@@ -1,7 +1,0 @@
-#include "platform/messages.h"
-
-namespace platform {
-
-void ProcessPendingMessages() {}
-
-}  // namespace platform
