@@ -4,7 +4,7 @@
 
 #include "platform/path.h"
 #ifdef _WIN32
-#include "packer/cfginfoform.h"
+#include "packer/configdialog_win32.h"
 #endif
 
 namespace packer {

@@ -17,9 +17,6 @@
 
 namespace platform {
 
-FileError::FileError(FileErrorKind kind, const std::string& path, const std::string& reason)
-    : std::runtime_error(reason), kind_(kind), path_(path) {}
-
 namespace {
 
 std::string SystemText(int err) { return std::strerror(err); }
@@ -195,12 +192,6 @@ void File::Write(const void* buffer, std::size_t count) {
         count -= static_cast<std::size_t>(n);
         position_ += n;
     }
-}
-
-void File::Seek(std::int64_t position) {
-    if (position < 0)
-        throw FileError(FileErrorKind::Seek, path_, "Seek error on \"" + path_ + "\": negative position");
-    position_ = position;
 }
 
 std::int64_t File::Size() const {

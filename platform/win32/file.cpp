@@ -13,9 +13,6 @@
 
 namespace platform {
 
-FileError::FileError(FileErrorKind kind, const std::string& path, const std::string& reason)
-    : std::runtime_error(reason), kind_(kind), path_(path) {}
-
 namespace {
 
 // The mutex every Songcrate writer of path takes first: named after the full path,
@@ -152,12 +149,6 @@ void File::Write(const void* buffer, std::size_t count) {
         count -= put;
         position_ += put;
     }
-}
-
-void File::Seek(std::int64_t position) {
-    if (position < 0)
-        throw FileError(FileErrorKind::Seek, path_, "Seek error on \"" + path_ + "\": negative position");
-    position_ = position;
 }
 
 std::int64_t File::Size() const {

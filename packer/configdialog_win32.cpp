@@ -1,4 +1,4 @@
-#include "packer/cfginfoform.h"
+#include "packer/configdialog_win32.h"
 
 #include <memory>
 
