@@ -46,9 +46,8 @@ TAboutForm::TAboutForm(vcl::Component* owner) : vcl::Form(owner) {
         b.SetBounds(166, 128, 75, 25);
         b.SetParent(this);
         b.SetText("OK");
-        HBITMAP glyph = vcl::LoadModuleBitmap("BBOK");
+        const vcl::GdiObject<HBITMAP> glyph(vcl::LoadModuleBitmap("BBOK"));
         b.SetGlyph(glyph);
-        if (glyph) ::DeleteObject(glyph);
         b.SetDefault(true);
         b.SetCancel(true);
         b.SetModalResult(vcl::mrOk);

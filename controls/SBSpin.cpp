@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/scope_exit.h"
 #include "vcl/convert.h"
+#include "vcl/gdi.h"
 
 namespace {
 
@@ -24,10 +26,9 @@ bool LeftButtonDownOn(HWND wnd) {
 }
 
 int FontHeight(HDC dc, HGDIOBJ font) {
-    HGDIOBJ old = ::SelectObject(dc, font);
+    const vcl::SelectedObject selected(dc, font);
     TEXTMETRICW tm{};
     ::GetTextMetricsW(dc, &tm);
-    ::SelectObject(dc, old);
     return tm.tmHeight;
 }
 
@@ -62,12 +63,10 @@ void TTimerSpeedButton::MouseUp(int x, int y) {
 void TTimerSpeedButton::TimerExpired() {
     repeat_timer_->SetInterval(kRepeatMs);
     if (Pressed() && ::GetCapture() == Handle()) {
-        try {
-            Click();
-        } catch (...) {
-            repeat_timer_->SetEnabled(false);
-            throw;
-        }
+        // A click that fails stops the repeat.
+        platform::ScopeExit stopRepeat([&] { repeat_timer_->SetEnabled(false); });
+        Click();
+        stopRepeat.Dismiss();
     }
 }
 
@@ -118,9 +117,8 @@ void TSBSpinButton::SetGlyph(TTimerSpeedButton* button, HBITMAP bitmap, const ch
         button->SetGlyph(bitmap);
         return;
     }
-    HBITMAP loaded = vcl::LoadModuleBitmap(resource);
+    const vcl::GdiObject<HBITMAP> loaded(vcl::LoadModuleBitmap(resource));
     button->SetGlyph(loaded);
-    if (loaded) ::DeleteObject(loaded);
     button->SetNumGlyphs(1);
     button->Invalidate();
 }
@@ -227,10 +225,9 @@ void TSBSpinEdit::SetEditRect() {
 }
 
 int TSBSpinEdit::GetMinHeight() {
-    HDC dc = ::GetDC(nullptr);
-    int system = FontHeight(dc, ::GetStockObject(SYSTEM_FONT));
-    int font = FontHeight(dc, GetFont().Handle());
-    ::ReleaseDC(nullptr, dc);
+    const vcl::WindowDC dc;
+    const int system = FontHeight(dc, ::GetStockObject(SYSTEM_FONT));
+    const int font = FontHeight(dc, GetFont().Handle());
     return font + std::min(system, font) / 4 + 4 * ::GetSystemMetrics(SM_CYBORDER) + 2;
 }
 

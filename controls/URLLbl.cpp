@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "platform/win32/wide.h"
+#include "vcl/gdi.h"
 
 namespace {
 
@@ -41,13 +42,13 @@ void TSBURLLabel::Click() {
 bool TSBURLLabel::OnText(POINT point) {
     RECT client;
     ::GetClientRect(Handle(), &client);
-    HDC dc = ::GetDC(Handle());
-    HGDIOBJ old = ::SelectObject(dc, GetFont().Handle());
     RECT text{0, 0, client.right, 0};
-    const std::wstring caption = platform::WideText(Text());
-    ::DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(Handle(), dc);
+    {
+        const vcl::WindowDC dc(Handle());
+        const vcl::SelectedObject font(dc, GetFont().Handle());
+        const std::wstring caption = platform::WideText(Text());
+        ::DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE);
+    }
     const int width = text.right - text.left, room = client.right - width;
     const int left = GetAlignment() == vcl::Alignment::Center ? room / 2
                      : GetAlignment() == vcl::Alignment::Right ? room

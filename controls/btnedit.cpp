@@ -64,7 +64,6 @@ void TCustomSBBtnEdit::ButtonClick() {
 }
 
 void TCustomSBBtnEdit::LoadGlyph(const char* resource) {
-    HBITMAP glyph = vcl::LoadModuleBitmap(resource);
+    const vcl::GdiObject<HBITMAP> glyph(vcl::LoadModuleBitmap(resource));
     btn_->SetGlyph(glyph, 2);
-    if (glyph) ::DeleteObject(glyph);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/file.h"
 #include "platform/fs.h"
+#include "platform/scope_exit.h"
 
 namespace tunesheaf {
 
@@ -28,24 +29,12 @@ std::string ReservePartName(const std::string& dest) {
 bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest) {
     reader.CheckDestination(dest);
     const std::string part = ReservePartName(dest);
+    // Cancelled or failed, nothing is left of the part file.
+    platform::ScopeExit removePart([&] { platform::RemoveFile(part); });
     reader.CurrentIndex = index;
-    int code;
-    try {
-        code = reader.ExtractCurrent(part, platform::File::Mode::Reserved);
-    } catch (...) {
-        platform::RemoveFile(part);
-        throw;
-    }
-    if (code != E_SUCCESS) {
-        platform::RemoveFile(part);
-        return false;
-    }
-    try {
-        platform::ReplaceFileAtomically(part, dest);
-    } catch (...) {
-        platform::RemoveFile(part);
-        throw;
-    }
+    if (reader.ExtractCurrent(part, platform::File::Mode::Reserved) != E_SUCCESS) return false;
+    platform::ReplaceFileAtomically(part, dest);
+    removePart.Dismiss();
     return true;
 }
 

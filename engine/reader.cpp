@@ -8,6 +8,7 @@
 #include "engine/format.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "platform/scope_exit.h"
 
 namespace tunesheaf {
 
@@ -147,7 +148,10 @@ void TTunesheafExtractor::Scan() {
 
     // No more songs than the file has room for records: a damaged count must not
     // make the reservation fail before the records do.
-    if (count > 0) Songs.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, Stream.Size() / kRecordSize)));
+    if (count > 0) {
+        const std::int64_t room = Stream.Size() / static_cast<std::int64_t>(kRecordSize);
+        Songs.reserve(static_cast<std::size_t>(std::min<std::int64_t>(count, room)));
+    }
     std::string record(kRecordSize, '\0');
     for (std::int32_t i = 0; i < count; ++i) {
         in.Read(&record[0], kRecordSize);
@@ -172,7 +176,9 @@ const TSong& TTunesheafExtractor::TakeCurrent() {
     return Songs[static_cast<std::size_t>(CurrentIndex++)];
 }
 
-void TTunesheafExtractor::SeekToSong(std::int32_t Index) { Stream.Seek(Songs.at(static_cast<std::size_t>(Index)).Offset); }
+void TTunesheafExtractor::SeekToSong(std::int32_t Index) {
+    Stream.Seek(Songs.at(static_cast<std::size_t>(Index)).Offset);
+}
 
 std::int64_t TTunesheafExtractor::CopyFromSong(platform::File& to, std::int64_t count) {
     return Stream.CopyTo(to, count);
@@ -221,23 +227,21 @@ std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName, pl
     CheckDestination(DestName);
     const std::int64_t size = SeekToData(song);
     platform::File out(DestName, how);
-    try {
-        std::int64_t reported = 0;
-        while (reported < size && !Cancelled) {
-            const std::int64_t block = std::min<std::int64_t>(kCopyBlockSize, size - reported);
-            if (Stream.CopyTo(out, block) != block)
-                ThrowDataEndsEarly(FileName, song.Name);
-            reported = ReportChunks(song, reported, reported + block);
-        }
-        // A cancel keeps exactly the chunks reported, as a chunk-by-chunk copy would.
-        if (out.Position() > reported) out.Truncate(reported);
-        out.Close();
-    } catch (...) {
-        // A half-copied song is of no use to anybody: take it away.
+    // A half-copied song is of no use to anybody: it goes unless the copy ends.
+    platform::ScopeExit removeOut([&] {
         out.Close();
         platform::RemoveFile(DestName);
-        throw;
+    });
+    std::int64_t reported = 0;
+    while (reported < size && !Cancelled) {
+        const std::int64_t block = std::min<std::int64_t>(kCopyBlockSize, size - reported);
+        if (Stream.CopyTo(out, block) != block) ThrowDataEndsEarly(FileName, song.Name);
+        reported = ReportChunks(song, reported, reported + block);
     }
+    // A cancel keeps exactly the chunks reported, as a chunk-by-chunk copy would.
+    if (out.Position() > reported) out.Truncate(reported);
+    out.Close();
+    removeOut.Dismiss();
     return Cancelled ? E_EABORTED : E_SUCCESS;
 }
 

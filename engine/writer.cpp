@@ -11,6 +11,7 @@
 #include "engine/reader.h"
 #include "platform/fs.h"
 #include "platform/path.h"
+#include "platform/scope_exit.h"
 #include "platform/text.h"
 
 namespace tunesheaf {
@@ -58,23 +59,6 @@ std::string NewSiblingName(const std::string& archiveName) {
         }
     }
 }
-
-// Removes a half-written output file unless it has taken its place.
-class OutputGuard {
-public:
-    OutputGuard(platform::File& stream, std::string path) : stream_(stream), path_(std::move(path)) {}
-    ~OutputGuard() {
-        if (keep_) return;
-        stream_.Close();
-        platform::RemoveFile(path_);
-    }
-    void Keep() { keep_ = true; }
-
-private:
-    platform::File& stream_;
-    std::string path_;
-    bool keep_ = false;
-};
 
 }  // namespace
 
@@ -169,7 +153,8 @@ std::int32_t TTunesheafCreator::AddFiles(const std::vector<std::string>& Files, 
             throw WriterError(E_NOT_SUPPORTED, "Two of the files to pack are named \"" + platform::BaseName(file) +
                                                    "\". An album holds one song per name.");
         if (platform::SameFile(file, ArchiveName))
-            throw WriterError(E_NOT_SUPPORTED, "\"" + file + "\" is the album archive itself: an album cannot hold itself.");
+            throw WriterError(E_NOT_SUPPORTED,
+                              "\"" + file + "\" is the album archive itself: an album cannot hold itself.");
     }
     if (!platform::PathExists(ArchiveName)) {
         std::vector<Source> work;
@@ -307,7 +292,11 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
     // takes its name only when complete: a crash or a full disk leaves the old
     // archive whole, or no new one.
     const std::string target = NewTempBeside(real);
-    OutputGuard guard(Stream, target);
+    // A half-written archive goes unless it has taken its place.
+    platform::ScopeExit removeTarget([&] {
+        Stream.Close();
+        platform::RemoveFile(target);
+    });
     Stream = platform::File(target, platform::File::Mode::Reserved);
     if (old) Stream.TakeOwnerAndModeOf(real);
 
@@ -340,7 +329,7 @@ std::int32_t TTunesheafCreator::Write(TTunesheafExtractor* old, const std::vecto
         Stream.Close();
         platform::MoveToNewName(target, ArchiveName);
     }
-    guard.Keep();
+    removeTarget.Dismiss();
     return E_SUCCESS;
 }
 

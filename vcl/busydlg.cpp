@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vcl/comctrls.h"
+#include "vcl/gdi.h"
 #include "vcl/stdctrls.h"
 
 namespace vcl {
@@ -78,10 +79,8 @@ protected:
             case WM_ERASEBKGND:
                 return 1;
             case WM_PAINT: {
-                PAINTSTRUCT ps;
-                HDC dc = ::BeginPaint(Handle(), &ps);
+                const PaintDC dc(Handle());
                 Paint(dc);
-                ::EndPaint(Handle(), &ps);
                 return 0;
             }
             default:
@@ -96,9 +95,9 @@ private:
         RECT client;
         ::GetClientRect(Handle(), &client);
         const int width = client.right, height = client.bottom;
-        HDC dc = ::CreateCompatibleDC(target);
-        HBITMAP bitmap = ::CreateCompatibleBitmap(target, width, height);
-        HGDIOBJ old_bitmap = ::SelectObject(dc, bitmap);
+        const MemoryDC dc(target);
+        const GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(target, width, height));
+        const SelectedObject selected(dc, bitmap);
         ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_BTNFACE));
         const int unit = height / 2;  // a folder's height
         const int base = height - height / 6;
@@ -109,40 +108,29 @@ private:
         const int y = base - unit / 2 - static_cast<int>(std::sin(t * 3.14159265358979) * height * 0.45);
         DrawSheet(dc, x, y, unit);
         ::BitBlt(target, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-        ::SelectObject(dc, old_bitmap);
-        ::DeleteObject(bitmap);
-        ::DeleteDC(dc);
     }
 
     // A folder standing on base, centred at x.
     static void DrawFolder(HDC dc, int x, int base, int unit) {
         const int w = unit * 3 / 2, tab = unit / 5;
-        HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(150, 110, 20));
-        HBRUSH brush = ::CreateSolidBrush(RGB(240, 200, 80));
-        HGDIOBJ old_pen = ::SelectObject(dc, pen), old_brush = ::SelectObject(dc, brush);
+        const GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, RGB(150, 110, 20)));
+        const GdiObject<HBRUSH> brush(::CreateSolidBrush(RGB(240, 200, 80)));
+        const SelectedObject selected_pen(dc, pen), selected_brush(dc, brush);
         ::Rectangle(dc, x - w / 2, base - unit - tab, x - w / 2 + w / 3, base - unit + 1);
         ::Rectangle(dc, x - w / 2, base - unit, x + w / 2, base);
-        ::SelectObject(dc, old_pen);
-        ::SelectObject(dc, old_brush);
-        ::DeleteObject(pen);
-        ::DeleteObject(brush);
     }
 
     // A written sheet centred at x, y.
     static void DrawSheet(HDC dc, int x, int y, int unit) {
         const int w = unit * 3 / 5, h = unit * 4 / 5;
-        HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(90, 90, 90));
-        HGDIOBJ old_pen = ::SelectObject(dc, pen);
-        HGDIOBJ old_brush = ::SelectObject(dc, ::GetStockObject(WHITE_BRUSH));
+        const GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 1, RGB(90, 90, 90)));
+        const SelectedObject selected_pen(dc, pen), selected_brush(dc, ::GetStockObject(WHITE_BRUSH));
         ::Rectangle(dc, x - w / 2, y - h / 2, x + w / 2, y + h / 2);
         for (int line = 1; line <= 3; ++line) {
             const int ly = y - h / 2 + line * h / 5;
             ::MoveToEx(dc, x - w / 2 + w / 5, ly, nullptr);
             ::LineTo(dc, x + w / 2 - w / 5, ly);
         }
-        ::SelectObject(dc, old_pen);
-        ::SelectObject(dc, old_brush);
-        ::DeleteObject(pen);
     }
 
     bool drawn_ = false;
@@ -299,7 +287,8 @@ void BusyDialog::SetPosition(std::int64_t position) {
 // form lives inside another program's window.
 HWND BusyDialog::OwnerWindow() const {
     for (Component* c = Owner(); c; c = c->Owner())
-        if (auto* form = dynamic_cast<Form*>(c)) return form->HandleAllocated() ? ::GetAncestor(form->Handle(), GA_ROOT) : nullptr;
+        if (auto* form = dynamic_cast<Form*>(c))
+            return form->HandleAllocated() ? ::GetAncestor(form->Handle(), GA_ROOT) : nullptr;
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "platform/win32/wide.h"
+#include "vcl/gdi.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -14,15 +15,12 @@ HBITMAP LoadModuleBitmap(const char* name) {
 
 SpeedButton::SpeedButton(Component* owner) : Control(owner) { SetBounds(0, 0, 23, 22); }
 
-SpeedButton::~SpeedButton() {
-    if (glyph_) ::DeleteObject(glyph_);
-}
+SpeedButton::~SpeedButton() = default;
 
 void SpeedButton::CreateParams(vcl::CreateParams& params) { params.class_name = OwnWindowClass(); }
 
 void SpeedButton::SetGlyph(HBITMAP bitmap) {
-    if (glyph_) ::DeleteObject(glyph_);
-    glyph_ = bitmap ? static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0)) : nullptr;
+    glyph_.Reset(bitmap ? static_cast<HBITMAP>(::CopyImage(bitmap, IMAGE_BITMAP, 0, 0, 0)) : nullptr);
     Invalidate();
 }
 
@@ -116,10 +114,8 @@ LRESULT SpeedButton::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(Handle(), &ps);
+            const PaintDC dc(Handle());
             Paint(dc);
-            ::EndPaint(Handle(), &ps);
             return 0;
         }
         default:
@@ -142,7 +138,7 @@ void SpeedButton::PaintFace(HDC dc) {
     BITMAP bm{};
     if (glyph_ && ::GetObjectW(glyph_, sizeof bm, &bm)) gw = bm.bmWidth / num_glyphs_, gh = bm.bmHeight;
     const std::wstring text = platform::WideText(Text());
-    ::SelectObject(dc, GetFont().Handle());
+    const SelectedObject font(dc, GetFont().Handle());
     SIZE ts{0, 0};
     if (!text.empty()) ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ts);
     int gap = (gw && !text.empty()) ? spacing_ : 0;
@@ -159,13 +155,11 @@ void SpeedButton::PaintFace(HDC dc) {
         case ButtonLayout::GlyphBottom: caption.y = start, glyph.y = start + ts.cy + gap; break;
     }
     if (gw) {
-        HDC mem = ::CreateCompatibleDC(dc);
-        HGDIOBJ old = ::SelectObject(mem, glyph_);
+        const MemoryDC mem(dc);
+        const SelectedObject selected(mem, glyph_);
         int image = (!Enabled() && num_glyphs_ > 1) ? 1 : 0;
         COLORREF transparent = ::GetPixel(mem, image * gw, gh - 1);
         ::TransparentBlt(dc, glyph.x + shift, glyph.y + shift, gw, gh, mem, image * gw, 0, gw, gh, transparent);
-        ::SelectObject(mem, old);
-        ::DeleteDC(mem);
     }
     if (!text.empty()) {
         ::SetBkMode(dc, TRANSPARENT);
@@ -189,11 +183,12 @@ void BitBtn::SetGlyph(HBITMAP bitmap) {
     images_ = nullptr;
     BITMAP bm{};
     if (bitmap && ::GetObjectW(bitmap, sizeof bm, &bm)) {
-        HDC mem = ::CreateCompatibleDC(nullptr);
-        HGDIOBJ old = ::SelectObject(mem, bitmap);
-        COLORREF transparent = ::GetPixel(mem, 0, bm.bmHeight - 1);
-        ::SelectObject(mem, old);
-        ::DeleteDC(mem);
+        COLORREF transparent;
+        {
+            const MemoryDC mem(nullptr);
+            const SelectedObject selected(mem, bitmap);
+            transparent = ::GetPixel(mem, 0, bm.bmHeight - 1);
+        }
         images_ = ::ImageList_Create(bm.bmWidth, bm.bmHeight, ILC_COLOR24 | ILC_MASK, 1, 0);
         ::ImageList_AddMasked(images_, bitmap, transparent);
     }

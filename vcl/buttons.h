@@ -49,7 +49,7 @@ protected:
 private:
     void SetPressed(bool pressed);
 
-    HBITMAP glyph_ = nullptr;
+    GdiObject<HBITMAP> glyph_;
     int num_glyphs_ = 1;
     bool flat_ = false, pressed_ = false, tracking_ = false, hot_ = false;
     ButtonLayout layout_ = ButtonLayout::GlyphLeft;

@@ -64,9 +64,7 @@ const char* OwnWindowClass() {
 // ---- Font
 
 int ScreenDpi() {
-    HDC dc = ::GetDC(nullptr);
-    int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
-    ::ReleaseDC(nullptr, dc);
+    const int dpi = ::GetDeviceCaps(WindowDC(), LOGPIXELSY);
     return dpi > 0 ? dpi : 96;
 }
 
@@ -85,9 +83,7 @@ bool FaceInstalled(const std::string& face) {
     query.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(query.lfFaceName, platform::WideText(face).c_str(), LF_FACESIZE);
     bool found = false;
-    HDC dc = ::GetDC(nullptr);
-    ::EnumFontFamiliesExW(dc, &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
-    ::ReleaseDC(nullptr, dc);
+    ::EnumFontFamiliesExW(WindowDC(), &query, FoundFace, reinterpret_cast<LPARAM>(&found), 0);
     return known[face] = found;
 }
 
@@ -95,13 +91,8 @@ bool FaceInstalled(const std::string& face) {
 
 Font::Font() = default;
 
-Font::~Font() {
-    if (handle_) ::DeleteObject(handle_);
-}
-
 void Font::Changed() {
-    if (handle_) ::DeleteObject(handle_);
-    handle_ = nullptr;
+    handle_.Reset();
     if (OnChange) OnChange();
 }
 
@@ -159,7 +150,7 @@ HFONT Font::Handle() {
         log.lfCharSet = DEFAULT_CHARSET;
         log.lfQuality = DEFAULT_QUALITY;
         lstrcpynW(log.lfFaceName, platform::WideText(InstalledName()).c_str(), LF_FACESIZE);
-        handle_ = ::CreateFontIndirectW(&log);
+        handle_.Reset(::CreateFontIndirectW(&log));
     }
     return handle_;
 }
@@ -366,7 +357,8 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
 void Control::ReadBounds() {
     RECT r;
     ::GetWindowRect(wnd_, &r);
-    if (::GetWindowLongPtrW(wnd_, GWL_STYLE) & WS_CHILD) ::MapWindowPoints(nullptr, ::GetParent(wnd_), reinterpret_cast<POINT*>(&r), 2);
+    if (::GetWindowLongPtrW(wnd_, GWL_STYLE) & WS_CHILD)
+        ::MapWindowPoints(nullptr, ::GetParent(wnd_), reinterpret_cast<POINT*>(&r), 2);
     left_ = r.left;
     top_ = r.top;
     width_ = r.right - r.left;
@@ -603,14 +595,14 @@ void Label::SetCaption(const std::string& text) {
 
 void Label::AdjustSize() {
     if (!auto_size_) return;
-    HDC dc = ::GetDC(nullptr);
-    HGDIOBJ old = ::SelectObject(dc, GetFont().Handle());
     RECT r{0, 0, 0, 0};
-    std::wstring text = platform::WideText(Text());
-    if (text.empty()) text = L" ";
-    ::DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
+    {
+        const WindowDC dc;
+        const SelectedObject font(dc, GetFont().Handle());
+        std::wstring text = platform::WideText(Text());
+        if (text.empty()) text = L" ";
+        ::DrawTextW(dc, text.c_str(), -1, &r, DT_CALCRECT | DT_LEFT | DT_EXPANDTABS);
+    }
     SetBounds(Left(), Top(), r.right, r.bottom);
 }
 

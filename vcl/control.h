@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vcl/component.h"
+#include "vcl/gdi.h"
 
 namespace vcl {
 
@@ -37,7 +38,6 @@ int ScreenDpi();
 class Font {
 public:
     Font();  // MS Sans Serif 8 pt, height -11
-    ~Font();
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
@@ -68,7 +68,7 @@ private:
     int height_ = -11;
     unsigned style_ = 0;
     Color color_ = clWindowText;
-    HFONT handle_ = nullptr;
+    GdiObject<HFONT> handle_;  // made when first asked for
 };
 
 struct CreateParams {

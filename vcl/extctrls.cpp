@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/win32/wide.h"
+#include "vcl/gdi.h"
 
 namespace vcl {
 
@@ -35,10 +36,8 @@ LRESULT EmbossedLabel::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_ERASEBKGND:
             return 1;
         case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(Handle(), &ps);
+            const PaintDC dc(Handle());
             Paint(dc);
-            ::EndPaint(Handle(), &ps);
             return 0;
         }
         case WM_SETTEXT: {
@@ -55,11 +54,11 @@ void EmbossedLabel::Paint(HDC dc) {
     RECT client;
     ::GetClientRect(Handle(), &client);
     // Drawn off screen first, so the three layers never flicker.
-    HDC mem = ::CreateCompatibleDC(dc);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(dc, client.right, client.bottom);
-    HGDIOBJ old_bitmap = ::SelectObject(mem, bitmap);
+    const MemoryDC mem(dc);
+    const GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(dc, client.right, client.bottom));
+    const SelectedObject selected_bitmap(mem, bitmap);
     ::FillRect(mem, &client, ::GetSysColorBrush(COLOR_BTNFACE));
-    HGDIOBJ old_font = ::SelectObject(mem, GetFont().Handle());
+    const SelectedObject selected_font(mem, GetFont().Handle());
     ::SetBkMode(mem, TRANSPARENT);
     const std::wstring text = platform::WideText(Text());
     const UINT format = DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER |
@@ -79,10 +78,6 @@ void EmbossedLabel::Paint(HDC dc) {
         ::DrawTextW(mem, text.c_str(), -1, &r, format);
     }
     ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-    ::SelectObject(mem, old_font);
-    ::SelectObject(mem, old_bitmap);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(mem);
 }
 
 }  // namespace vcl

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/faults.h"
+#include "platform/scope_exit.h"
 #include "platform/fs.h"
 #include "platform/win32/error_text.h"
 #include "platform/win32/wide.h"
@@ -70,8 +71,9 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
         GiveBack(writerMutex_);
-        throw FileError(kind, path, "Cannot open file \"" + path + "\". " +
-                                        (err == ERROR_SHARING_VIOLATION ? std::string(kFileInUse) : LastErrorText(err)));
+        throw FileError(kind, path,
+                        "Cannot open file \"" + path + "\". " +
+                            (err == ERROR_SHARING_VIOLATION ? std::string(kFileInUse) : LastErrorText(err)));
     }
     // Devices and pipes ("CON", "\\.\pipe\...") would block or never end.
     if (::GetFileType(h) != FILE_TYPE_DISK) {
@@ -154,7 +156,8 @@ void File::Write(const void* buffer, std::size_t count) {
 std::int64_t File::Size() const {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(handle_, &size))
-        throw FileError(FileErrorKind::Read, path_, "Cannot read the size of \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+        throw FileError(FileErrorKind::Read, path_,
+                        "Cannot read the size of \"" + path_ + "\". " + LastErrorText(::GetLastError()));
     return size.QuadPart;
 }
 
@@ -166,7 +169,8 @@ std::int32_t File::HostFileTime() const {
     SYSTEMTIME parts{};
     if (!::GetFileTime(handle_, nullptr, nullptr, &written) || !::FileTimeToLocalFileTime(&written, &local) ||
         !::FileTimeToSystemTime(&local, &parts))
-        throw FileError(FileErrorKind::Read, path_, "Cannot read the time of \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+        throw FileError(FileErrorKind::Read, path_,
+                        "Cannot read the time of \"" + path_ + "\". " + LastErrorText(::GetLastError()));
     if (parts.wYear < 1980) return static_cast<std::int32_t>(kEarliest);
     WORD date = 0, time = 0;
     if (parts.wYear > 2107 || !::FileTimeToDosDateTime(&local, &date, &time)) return static_cast<std::int32_t>(kLatest);
@@ -175,18 +179,22 @@ std::int32_t File::HostFileTime() const {
 
 void File::Flush() {
     if (FaultInjected(FsCall::Flush, path_))
-        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(ERROR_IO_DEVICE));
+        throw FileError(FileErrorKind::Write, path_,
+                        "Write error on \"" + path_ + "\". " + LastErrorText(ERROR_IO_DEVICE));
     if (!::FlushFileBuffers(handle_))
-        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+        throw FileError(FileErrorKind::Write, path_,
+                        "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
 }
 
 void File::Truncate(std::int64_t size) {
     LARGE_INTEGER to{};
     to.QuadPart = size;
     if (FaultInjected(FsCall::Truncate, path_))
-        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(ERROR_IO_DEVICE));
+        throw FileError(FileErrorKind::Write, path_,
+                        "Write error on \"" + path_ + "\". " + LastErrorText(ERROR_IO_DEVICE));
     if (!::SetFilePointerEx(handle_, to, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_))
-        throw FileError(FileErrorKind::Write, path_, "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
+        throw FileError(FileErrorKind::Write, path_,
+                        "Write error on \"" + path_ + "\". " + LastErrorText(::GetLastError()));
     position_ = size;
 }
 
@@ -209,13 +217,8 @@ void File::ReplaceWith(File& replacement, const std::string& target) {
         ::CloseHandle(handle_);
         handle_ = nullptr;
     }
-    try {
-        ReplaceFileAtomically(replacement.path_, target);
-    } catch (...) {
-        GiveBack(writerMutex_);
-        throw;
-    }
-    GiveBack(writerMutex_);
+    const ScopeExit giveBack([&] { GiveBack(writerMutex_); });
+    ReplaceFileAtomically(replacement.path_, target);
 }
 
 void File::TakeOwnerAndModeOf(const std::string&) {}

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tests/support/dialog_driver.h"
 #include "vcl/menus.h"
 #include "vcl/stdctrls.h"
+#include "vcl/update_lock.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ protected:
         column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT;
         column.pszText = text;
         column.cchTextMax = size;
-        EXPECT_TRUE(::SendMessageA(list->Handle(), LVM_GETCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column)));
+        EXPECT_TRUE(::SendMessageA(list->Handle(), LVM_GETCOLUMNA, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(&column)));
         return column;
     }
 
@@ -136,8 +139,10 @@ TEST_F(ListViewTest, StylesFollowTheirPropertiesOnTheLiveWindow) {
         {"grid lines", [&](bool on) { list->SetGridLines(on); }, [&] { return (ex_style() & LVS_EX_GRIDLINES) != 0; }},
         {"whole-row selection", [&](bool on) { list->SetRowSelect(on); },
          [&] { return (ex_style() & LVS_EX_FULLROWSELECT) != 0; }},
-        {"check boxes", [&](bool on) { list->SetCheckBoxes(on); }, [&] { return (ex_style() & LVS_EX_CHECKBOXES) != 0; }},
-        {"single selection", [&](bool on) { list->SetMultiSelect(!on); }, [&] { return (style() & LVS_SINGLESEL) != 0; }},
+        {"check boxes", [&](bool on) { list->SetCheckBoxes(on); },
+         [&] { return (ex_style() & LVS_EX_CHECKBOXES) != 0; }},
+        {"single selection", [&](bool on) { list->SetMultiSelect(!on); },
+         [&] { return (style() & LVS_SINGLESEL) != 0; }},
         {"read-only captions", [&](bool on) { list->SetReadOnly(on); }, [&] { return !(style() & LVS_EDITLABELS); }},
     };
     for (const auto& c : cases) {
@@ -232,10 +237,25 @@ TEST_F(ListViewTest, NothingIsPaintedUntilTheOutermostEndUpdate) {
     EXPECT_EQ(sctest::Snapshot(wnd), empty) << "painted after the inner EndUpdate";
     list->EndUpdate();
     EXPECT_FALSE(list->Updating());
-    EXPECT_TRUE(PumpUntil([&] { return sctest::Snapshot(wnd) != empty; }, 2000)) << "not painted after the last EndUpdate";
+    EXPECT_TRUE(PumpUntil([&] { return sctest::Snapshot(wnd) != empty; }, 2000))
+        << "not painted after the last EndUpdate";
     EXPECT_EQ(User().ListItems(wnd).size(), 10u);
     list->EndUpdate();  // one too many does no harm
     EXPECT_FALSE(list->Updating());
+}
+
+TEST_F(ListViewTest, AnUpdateLockHoldsPaintingWhileItLivesHoweverTheFillingEnds) {
+    list->SetParent(panel);
+    HWND wnd = list->Handle();
+    try {
+        const vcl::UpdateLock lock(*list);
+        AddRows(10);
+        EXPECT_TRUE(list->Updating());
+        throw std::runtime_error("a row that cannot be made");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(list->Updating());
+    EXPECT_EQ(User().ListItems(wnd).size(), 10u);
 }
 
 TEST_F(ListViewTest, MakeVisibleScrollsTheRowIntoView) {
@@ -284,8 +304,10 @@ TEST_F(ListViewTest, ARightClickOrShiftF10OpensTheListsContextMenuAndTheChosenEn
         RECT row{}, popup{};
         row.left = LVIR_LABEL;
         DWORD_PTR selected = 0, found = 0;  // asked with a bound, as the list's thread is in the menu's loop
-        ::SendMessageTimeoutA(wnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, SMTO_NORMAL, 2000, &selected);
-        ::SendMessageTimeoutA(wnd, LVM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row), SMTO_NORMAL, 2000, &found);
+        ::SendMessageTimeoutA(wnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED, SMTO_NORMAL, 2000,
+                              &selected);
+        ::SendMessageTimeoutA(wnd, LVM_GETITEMRECT, selected, reinterpret_cast<LPARAM>(&row), SMTO_NORMAL, 2000,
+                              &found);
         ::MapWindowPoints(wnd, nullptr, reinterpret_cast<POINT*>(&row), 2);
         ::GetWindowRect(::FindWindowA("#32768", nullptr), &popup);
         opened_at_row = popup.top >= row.top && popup.top <= row.bottom && popup.left >= row.left &&
