@@ -14,8 +14,15 @@ all: build
 setup:
 	@tools/setup
 
+# A warning fails the build (and so make test); WERROR=OFF lets a local build go on.
+WERROR ?= ON
+# Configures build/$* once, and again only when WERROR changes.
+configure = @[ -f build/$(1)/build.ninja ] || cmake --preset $(1) >/dev/null; \
+	grep -qx 'SONGCRATE_WERROR:BOOL=$(WERROR)' build/$(1)/CMakeCache.txt || \
+	cmake build/$(1) -DSONGCRATE_WERROR=$(WERROR) >/dev/null
+
 $(BUILDS): build-%: | setup
-	@[ -f build/$*/build.ninja ] || cmake --preset $* >/dev/null
+	$(call configure,$*)
 	cmake --build build/$* -j $(JOBS)
 
 build: $(BUILDS)
@@ -34,7 +41,7 @@ test-win32 test-win64: test-%: build-%
 # libFuzzer targets in their own clang tree: a bounded run in every test, a long one on request.
 FUZZ_SECONDS ?= 45
 build-fuzz: | setup
-	@[ -f build/fuzz/build.ninja ] || cmake --preset fuzz >/dev/null
+	$(call configure,fuzz)
 	cmake --build build/fuzz --target fuzzers -j $(JOBS)
 
 test-fuzz: build-fuzz

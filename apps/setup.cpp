@@ -23,7 +23,9 @@ const std::string kShortcutFolder = "Norvalis\\Songcrate 1.0\\";
 const char* const kShortcutNames[] = {"Songcrate Extractor", "Songcrate Compressor", "Documentation"};
 
 std::string RootName(HKEY root) {
-    return root == HKEY_CLASSES_ROOT ? "HKEY_CLASSES_ROOT" : root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER" : "HKEY_LOCAL_MACHINE";
+    return root == HKEY_CLASSES_ROOT   ? "HKEY_CLASSES_ROOT"
+           : root == HKEY_CURRENT_USER ? "HKEY_CURRENT_USER"
+                                       : "HKEY_LOCAL_MACHINE";
 }
 
 std::string KeyName(HKEY root, const std::string& path) { return RootName(root) + "\\" + path; }

@@ -55,12 +55,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        benchmark::RegisterBenchmark(("CanYouHandleThisFile/" + name).c_str(), [&plugin, path](benchmark::State& state) {
+        const auto recognise = [&plugin, path](benchmark::State& state) {
             std::string file = path;
             int result = 0;
             for (auto _ : state) benchmark::DoNotOptimize(result = plugin.CanYouHandleThisFile(&file[0]));
             state.SetLabel(result ? "album archive" : "not an album archive");
-        });
+        };
+        benchmark::RegisterBenchmark(("CanYouHandleThisFile/" + name).c_str(), recognise);
         benchmark::RegisterBenchmark(("OpenAndList/" + name).c_str(), [&plugin, path](benchmark::State& state) {
             int result = 0;
             for (auto _ : state) benchmark::DoNotOptimize(result = Walk(plugin, path, PK_SKIP, ""));

@@ -299,8 +299,8 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     if (!planned.unwritable.empty()) {
         std::string names;
         for (const std::string& name : planned.unwritable) names += (names.empty() ? "" : ", ") + name;
-        throw Refusal(archive, SongsText(written) + " extracted into " + folder + "; not written, as no file here can " +
-                                   "take the name: " + names + ".");
+        throw Refusal(archive, SongsText(written) + " extracted into " + folder +
+                                   "; not written, as no file here can " + "take the name: " + names + ".");
     }
     Summary(settings, "Extracted " + SongsText(written) + " into " + folder + ".");
     return 0;

@@ -8,7 +8,8 @@ namespace cli {
 
 std::vector<LayoutProblem> LayoutProblems(const std::vector<tunesheaf::TSong>& songs, std::int64_t fileSize) {
     std::vector<LayoutProblem> problems;
-    std::int64_t expected = static_cast<std::int64_t>(tunesheaf::kFirstRecordOffset + tunesheaf::kRecordSize * songs.size());
+    std::int64_t expected =
+        static_cast<std::int64_t>(tunesheaf::kFirstRecordOffset + tunesheaf::kRecordSize * songs.size());
     for (std::size_t i = 0; i < songs.size(); ++i) {
         const tunesheaf::TSong& song = songs[i];
         const auto number = static_cast<std::int32_t>(i + 1);

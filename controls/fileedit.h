@@ -19,7 +19,9 @@ public:
     explicit TCommonDialogOptions(TSBFileDialog* dialog) : dialog_(dialog) {}
 
     vcl::OpenOptions Options() const { return dialog_->Options; }
-    void SetOptions(vcl::OpenOptions options) { WriteIfDifferent(dialog_->Options, options & ~vcl::ofAllowMultiSelect); }
+    void SetOptions(vcl::OpenOptions options) {
+        WriteIfDifferent(dialog_->Options, options & ~vcl::ofAllowMultiSelect);
+    }
     bool Ctl3D() const { return dialog_->Ctl3D; }
     void SetCtl3D(bool on) { WriteIfDifferent(dialog_->Ctl3D, on); }
     const std::string& DefaultExt() const { return dialog_->DefaultExt; }

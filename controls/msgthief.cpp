@@ -27,7 +27,8 @@ void BindThunk(void* memory, void* object, void* target) {
 #endif
     auto* thunk = static_cast<unsigned char*>(memory);
 #if !(defined(_M_X64) || defined(__x86_64__))
-    int32_t relative = static_cast<int32_t>(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(thunk + 13));
+    int32_t relative =
+        static_cast<int32_t>(reinterpret_cast<intptr_t>(target) - reinterpret_cast<intptr_t>(thunk + 13));
     std::memcpy(code + 9, &relative, 4);
 #endif
     std::memcpy(thunk, code, sizeof code);

@@ -107,7 +107,8 @@ void TCustomSBSettings::Write(const std::string& key, const std::string& value_n
 }
 
 int TCustomSBSettings::ReadInteger(const std::string& key, const std::string& value_name, int default_value) {
-    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name)) return user_registry_.ReadInteger(value_name);
+    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name))
+        return user_registry_.ReadInteger(value_name);
     OpenSettingKey(key, false);
     return registry_.ValueExists(value_name) ? registry_.ReadInteger(value_name) : default_value;
 }
@@ -118,7 +119,8 @@ void TCustomSBSettings::WriteInteger(const std::string& key, const std::string& 
 
 std::string TCustomSBSettings::ReadString(const std::string& key, const std::string& value_name,
                                           const std::string& default_value) {
-    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name)) return user_registry_.ReadString(value_name);
+    if (OpenUserCopy(key, false) && user_registry_.ValueExists(value_name))
+        return user_registry_.ReadString(value_name);
     OpenSettingKey(key, false);
     return registry_.ValueExists(value_name) ? registry_.ReadString(value_name) : default_value;
 }

@@ -165,8 +165,9 @@ bool IsDeviceName(const std::string& name) {
 
 std::string WindowsNameFault(const std::string& name) {
     if (name.empty()) return "a file needs a name";
-    for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F) return "a Windows file name cannot hold control characters";
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "a Windows file name cannot hold control characters";
     if (name.find_first_of("\\/:*?\"<>|") != std::string::npos)
         return "a Windows file name cannot hold any of \\ / : * ? \" < > |";
     if (name.back() == '.' || name.back() == ' ') return "Windows drops a dot or a blank at the end of a file name";
@@ -188,7 +189,8 @@ std::string EscapeControls(const std::string& text, bool utf8) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c == 0x7F) {
             shown += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-        } else if (utf8 && c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+        } else if (utf8 && c == 0xC2 && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
             const unsigned char code = static_cast<unsigned char>(text[++i]);  // U+0080 to U+009F
             shown += std::string("\\u00") + kHex[code >> 4] + kHex[code & 15];
         } else {

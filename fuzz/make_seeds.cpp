@@ -60,7 +60,8 @@ std::vector<Seed> NumberSeeds() {
 
 std::vector<Seed> ProfileSeeds() {
     return {{"plain", "[Songcrate]\nWrapper=You\nWrapperID=1337\n"},
-            {"crlf-quoted", "; comment\r\n[Other]\r\nWrapper=no\r\n[songcrate]\r\n  wrapper = \"Me \" \r\nWrapperID=$539\r\n"},
+            {"crlf-quoted",
+             "; comment\r\n[Other]\r\nWrapper=no\r\n[songcrate]\r\n  wrapper = \"Me \" \r\nWrapperID=$539\r\n"},
             {"twice", "[Songcrate]\nWrapperID=0x10\n[Songcrate]\nWrapper=second\n"},
             {"long", "[Songcrate]\nWrapper=" + std::string(2100, 'w') + "\nWrapperID=-5\n"}};
 }

@@ -44,7 +44,8 @@ bool ArtistAndAlbumFromName(const std::string& ArchiveName, std::string& Artist,
 
 bool ShowAlbumInfoDialog(const std::string& IniFile, const std::string& ArchiveName, std::string& Artist,
                          std::string& Album) {
-    return Current() ? Current()(IniFile, ArchiveName, Artist, Album) : SystemDialog(IniFile, ArchiveName, Artist, Album);
+    return Current() ? Current()(IniFile, ArchiveName, Artist, Album)
+                     : SystemDialog(IniFile, ArchiveName, Artist, Album);
 }
 
 bool AskAlbumInfo(const std::string& IniFile, const std::string& ArchiveName, std::string& Artist,

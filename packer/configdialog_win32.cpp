@@ -133,7 +133,9 @@ void TConfigInfoForm::SetArchiveName(const std::string& archiveName) {
     AlbumInfoSheet->SetTabVisible(false);
 }
 
-void TConfigInfoForm::SaveConfig() { tunesheaf::WriteWrapperConfig(IniFile, WrapperEdit->Text(), WrapperIDEdit->Value()); }
+void TConfigInfoForm::SaveConfig() {
+    tunesheaf::WriteWrapperConfig(IniFile, WrapperEdit->Text(), WrapperIDEdit->Value());
+}
 
 // The button has set the modal result to OK already.
 void TConfigInfoForm::OKBtnClick() {

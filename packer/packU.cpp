@@ -394,11 +394,13 @@ int WCX_CALL CanYouHandleThisFileW(WcxChar* FileName) {
 std::vector<std::string> packer::ParseFileList(const char* Text) { return ParseList(Text); }
 
 int WCX_CALL PackFiles(char* PackedFile, char* /*SubPath*/, char* SrcPath, char* AddList, int Flags) {
-    return packer::Guarded(E_EWRITE, [&] { return Pack(FromHost(PackedFile), FromHost(SrcPath), FileNamesFromHost(AddList), Flags); });
+    return packer::Guarded(
+        E_EWRITE, [&] { return Pack(FromHost(PackedFile), FromHost(SrcPath), FileNamesFromHost(AddList), Flags); });
 }
 
 int WCX_CALL PackFilesW(WcxChar* PackedFile, WcxChar* /*SubPath*/, WcxChar* SrcPath, WcxChar* AddList, int Flags) {
-    return packer::Guarded(E_EWRITE, [&] { return Pack(FromWide(PackedFile), FromWide(SrcPath), FileNamesFromWide(AddList), Flags); });
+    return packer::Guarded(
+        E_EWRITE, [&] { return Pack(FromWide(PackedFile), FromWide(SrcPath), FileNamesFromWide(AddList), Flags); });
 }
 
 // The host names songs as it was shown them; a name the code page cannot hold
@@ -452,7 +454,8 @@ void WCX_CALL PackSetDefaultParams(PackDefaultParamStruct* dps) {
         const std::string defaultIni(dps->DefaultIniName, strnlen(dps->DefaultIniName, sizeof dps->DefaultIniName));
         const std::size_t slash = defaultIni.rfind('/');
         if (slash != std::string::npos)
-            tunesheaf::IniFileName = platform::JoinPath(defaultIni.substr(0, slash), platform::BaseName(tunesheaf::IniFileName));
+            tunesheaf::IniFileName =
+                platform::JoinPath(defaultIni.substr(0, slash), platform::BaseName(tunesheaf::IniFileName));
         return 0;
     });
 #endif

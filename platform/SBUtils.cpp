@@ -12,7 +12,7 @@ bool TSBStringParser::HasToken() {
     bool outcome = false;
     const auto length = static_cast<std::int32_t>(Text.size());
     while (Pos <= length) {
-        const char c = Text[Pos - 1];
+        const char c = Text[static_cast<std::size_t>(Pos - 1)];
         ++Pos;
         if (Delimiters.find(c) == std::string::npos) {
             Token += c;

@@ -55,7 +55,7 @@ std::optional<std::int32_t> ParseProfileInteger(const std::string& text) {
     for (; i < s.size(); ++i) {
         int digit = DigitValue(s[i]);
         if (digit >= base) return std::nullopt;
-        value = value * base + digit;
+        value = value * static_cast<unsigned>(base) + static_cast<unsigned>(digit);  // both checked above
         if (value > 0xFFFFFFFFu) return std::nullopt;
     }
     if (negative) {

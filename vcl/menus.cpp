@@ -238,8 +238,8 @@ HMENU PopupMenu::CreateMenuHandle() { return ::CreatePopupMenu(); }
 
 void PopupMenu::Popup(int x, int y, HWND owner) {
     if (OnPopup) OnPopup(this);
-    const UINT command = static_cast<UINT>(
-        ::TrackPopupMenu(Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr));
+    const UINT command = static_cast<UINT>(::TrackPopupMenu(
+        Handle(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN, x, y, 0, owner, nullptr));
     if (MenuItem* item = MenuItem::FromCommand(command)) item->Click();
 }
 

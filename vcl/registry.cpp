@@ -107,8 +107,8 @@ std::string Registry::ReadString(const std::string& name) const {
 
 void Registry::WriteInteger(const std::string& name, int value) {
     DWORD data = static_cast<DWORD>(value);
-    if (!key_ || ::RegSetValueExW(key_, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data) !=
-                     ERROR_SUCCESS)
+    if (!key_ || ::RegSetValueExW(key_, Wide(name).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
+                                  sizeof data) != ERROR_SUCCESS)
         throw Failure("Failed to set data for", name);
 }
 

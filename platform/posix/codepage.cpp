@@ -32,7 +32,9 @@ TextConverter::TextConverter(const std::string& codePage) : codePage_(codePage),
                                         "ASCII as it is (as the Windows code pages do).");
 }
 
-std::string TextConverter::ToArchive(const std::string& native) const { return ConvertText(native_, codePage_, native); }
+std::string TextConverter::ToArchive(const std::string& native) const {
+    return ConvertText(native_, codePage_, native);
+}
 
 std::string TextConverter::ToNative(const std::string& archive) const {
     try {

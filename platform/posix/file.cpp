@@ -42,7 +42,8 @@ public:
         if (sigismember(&previous_, SIGXFSZ) != 1 && !wasPending_) {
             sigset_t pending;
             const timespec noWait{0, 0};
-            if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1) ::sigtimedwait(&set_, nullptr, &noWait);
+            if (sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ) == 1)
+                ::sigtimedwait(&set_, nullptr, &noWait);
         }
         ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
     }
@@ -122,7 +123,8 @@ File::File(const std::string& path, Mode mode) : path_(path) {
         if (!LockFor(fd, mode)) fail(fd, kFileInUse);
         if (mode == Mode::ReadExclusive) {
             const FileStamp now = StampOf(path);
-            if (now.volume != static_cast<std::uint64_t>(st.st_dev) || now.id != static_cast<std::uint64_t>(st.st_ino)) {
+            if (now.volume != static_cast<std::uint64_t>(st.st_dev) ||
+                now.id != static_cast<std::uint64_t>(st.st_ino)) {
                 if (attempt >= 10) fail(fd, kFileInUse);
                 ::close(fd);
                 continue;
@@ -245,7 +247,8 @@ void File::TakeOwnerAndModeOf(const std::string& original) {
         // Not ours to give away: the file stays ours, with the original's permission bits.
     }
     if (::fchmod(fd_, st.st_mode & 07777) != 0)
-        throw FileError(FileErrorKind::Write, path_, "Cannot set the permissions of \"" + path_ + "\". " + SystemText(errno));
+        throw FileError(FileErrorKind::Write, path_,
+                        "Cannot set the permissions of \"" + path_ + "\". " + SystemText(errno));
 }
 
 void File::ReplaceWith(File& replacement, const std::string& target) {

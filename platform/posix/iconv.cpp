@@ -32,7 +32,8 @@ public:
             const bool flushing = inLeft == 0;  // a last call ends any shift state
             char* dest = buffer;
             std::size_t destLeft = sizeof buffer;
-            const std::size_t r = ::iconv(cd_, flushing ? nullptr : &in, flushing ? nullptr : &inLeft, &dest, &destLeft);
+            const std::size_t r =
+                ::iconv(cd_, flushing ? nullptr : &in, flushing ? nullptr : &inLeft, &dest, &destLeft);
             out.append(buffer, static_cast<std::size_t>(dest - buffer));
             if (r != static_cast<std::size_t>(-1)) {
                 if (flushing) return true;
@@ -56,8 +57,8 @@ private:
 bool PassesUnchanged(const std::string& from, const std::string& to, const std::string& text) {
     const auto wide = [](const std::string& name) { return name.compare(0, 3, "UTF") == 0 && name != "UTF-8"; };
     if (wide(from) || wide(to)) return false;
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
     return true;
 }
 
@@ -92,8 +93,8 @@ bool IsSingleByteOverAscii(const std::string& codePage) {
     for (int b = 0x80; b < 0x100; ++b) {
         const char lead = static_cast<char>(b);
         if (toUtf8.Convert(std::string(1, lead), "", out)) continue;
-        for (unsigned char next : {0x41, 0x5B, 0x80, 0xA1, 0xA9})
-            if (toUtf8.Convert(std::string{lead, static_cast<char>(next)}, "", out)) return false;
+        for (const char next : {'\x41', '\x5B', '\x80', '\xA1', '\xA9'})
+            if (toUtf8.Convert(std::string{lead, next}, "", out)) return false;
     }
     return true;
 }

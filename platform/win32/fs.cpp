@@ -62,7 +62,8 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to) {
     if (FaultInjected(FsCall::Rename, to))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(ERROR_IO_DEVICE));
-    if (!::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(::GetLastError()));
 }
@@ -70,15 +71,17 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to) {
 void MoveToNewName(const std::string& from, const std::string& to) {
     const bool fault = FaultInjected(FsCall::Rename, to);
     if (fault || !::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_WRITE_THROUGH))
-        throw FileError(FileErrorKind::Create, to,
-                        "Cannot create file \"" + to + "\". " + LastErrorText(fault ? ERROR_IO_DEVICE : ::GetLastError()));
+        throw FileError(
+            FileErrorKind::Create, to,
+            "Cannot create file \"" + to + "\". " + LastErrorText(fault ? ERROR_IO_DEVICE : ::GetLastError()));
 }
 
 std::string TempFolder() {
     wchar_t buffer[MAX_PATH + 1];
     DWORD n = ::GetTempPathW(MAX_PATH + 1, buffer);
     if (n == 0 || n > MAX_PATH)
-        throw FileError(FileErrorKind::Create, "", "Cannot find the temporary folder. " + LastErrorText(::GetLastError()));
+        throw FileError(FileErrorKind::Create, "",
+                        "Cannot find the temporary folder. " + LastErrorText(::GetLastError()));
     std::string folder = NarrowText(std::wstring(buffer, n));
     if (folder.back() != '\\') folder += '\\';
     return folder;

@@ -318,7 +318,8 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
     std::vector<std::string> rows;
     for (int i = 0; i < 1000; ++i) {
         rows.push_back(form.SongsLV->Item(i)->Caption());
-        EXPECT_EQ(TCompressForm::RowSize(form.SongsLV->Item(i)), std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
+        EXPECT_EQ(TCompressForm::RowSize(form.SongsLV->Item(i)),
+                  std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
     }
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, songs);
@@ -332,7 +333,8 @@ TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
     UserScript user([&](User& u) {
         HWND window = MainWindow(u);
         EXPECT_EQ(u.MenuEntries(::GetMenu(window)), (std::vector<std::string>{"&File", "&Edit", "&Help"}));
-        EXPECT_EQ(u.MenuEntries(BarMenu(window, kFile)), (std::vector<std::string>{"&Compress", "-", "&Exit\tCtrl+F4"}));
+        EXPECT_EQ(u.MenuEntries(BarMenu(window, kFile)),
+                  (std::vector<std::string>{"&Compress", "-", "&Exit\tCtrl+F4"}));
         const std::vector<std::string> edit{"&Add file(s)\tCtrl+Ins", "Remove file(s)\tCtrl+Del", "-",
                                             "Select &all\tCtrl+A", "Select &none\tCtrl+N", "-",
                                             "&Invert selection\tCtrl+I"};
@@ -385,7 +387,8 @@ TEST_F(CompressorTest, CompressIsEnabledOnlyWhenEverythingIsFilledInAndSaysWhatI
          "\"" + dir / "notes.txt" + "\" is a file, not a folder."},
         {"no wrapper name", true, archive, "", "5", "A", "B", false, "Fill in your wrapper name."},
         {"a blank counts", true, archive, " ", "5", " ", " ", true, ""},
-        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false, "Your wrapper ID must be a whole number other than 0."},
+        {"wrapper ID 0", true, archive, "W", "0", "A", "B", false,
+         "Your wrapper ID must be a whole number other than 0."},
         {"wrapper ID -1", true, archive, "W", "-1", "A", "B", true, ""},
         {"no artist", true, archive, "W", "5", "", "B", false, "Fill in the artist."},
         {"no album", true, archive, "W", "5", "A", "", false, "Fill in the album."},
@@ -556,7 +559,8 @@ TEST_F(CompressorTest, PacksSongsFromAFolderOfAnyScriptIntoOneUnderTheirOwnNames
         std::filesystem::create_directories(songs);
         std::filesystem::create_directories(archive.parent_path());
         for (std::size_t i = 0; i < names.size(); ++i)
-            fixtures::WriteFileAt(songs / std::filesystem::u8path(names[i]), fixtures::SongBytes(40000, static_cast<unsigned>(i)));
+            fixtures::WriteFileAt(songs / std::filesystem::u8path(names[i]),
+                                  fixtures::SongBytes(40000, static_cast<unsigned>(i)));
         const std::wstring folder = songs.native() + L"\\";
         ASSERT_EQ(::RegSetKeyValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Directory",
                                     REG_SZ, folder.c_str(), static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t))),
@@ -575,7 +579,8 @@ TEST_F(CompressorTest, PacksSongsFromAFolderOfAnyScriptIntoOneUnderTheirOwnNames
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(window) && u.Answers(list); }, 15000));
             ASSERT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; }));
             std::vector<std::string> listed = u.ListItems(list), expected;
-            for (const std::string& name : names) expected.push_back(fixtures::Utf8(songs / std::filesystem::u8path(name)));
+            for (const std::string& name : names)
+                expected.push_back(fixtures::Utf8(songs / std::filesystem::u8path(name)));
             std::sort(listed.begin(), listed.end());
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(listed, expected);
@@ -675,7 +680,9 @@ TEST_F(CompressorTest, TabAndShiftTabVisitEveryControlInOrder) {
                                       archive,
                                       ::GetWindow(archive, GW_HWNDNEXT),  // its browse button
                                       u.Child(window, "Button", "&Compress")};
-        const auto name = [&](HWND wnd) { return wnd == archive ? std::string("the archive's browse button") : u.Text(wnd); };
+        const auto name = [&](HWND wnd) {
+            return wnd == archive ? std::string("the archive's browse button") : u.Text(wnd);
+        };
         u.ClickListItem(list, 0);
         ASSERT_TRUE(u.WaitFor([&] { return u.Focus(window) == list; }));
         for (std::size_t i = 1; i <= order.size(); ++i) {
@@ -827,7 +834,8 @@ TEST_F(CompressorTest, AUserWhoMayNotWriteTheMachinesSettingsKeepsWhatHeTyped) {
     }
     char album[64] = "";
     DWORD size = sizeof album;
-    EXPECT_EQ(::RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, "Album", RRF_RT_REG_SZ, nullptr, album, &size), ERROR_SUCCESS);
+    EXPECT_EQ(::RegGetValueA(HKEY_CURRENT_USER, kSettingsKey, "Album", RRF_RT_REG_SZ, nullptr, album, &size),
+              ERROR_SUCCESS);
     EXPECT_STREQ(album, "Typed Album");
     std::string machine;
     EXPECT_TRUE(GetString(kSettingsKey, "Album", machine) && machine == "Blue Hours") << "the machine's key unchanged";

@@ -111,8 +111,8 @@ struct ViewerWindow {
         wc.hInstance = ::GetModuleHandleA(nullptr);
         wc.lpszClassName = "SongcrateTestViewer";
         ::RegisterClassA(&wc);
-        wnd = ::CreateWindowExA(0, wc.lpszClassName, "Viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 50, 50,
-                                600, 400, nullptr, nullptr, wc.hInstance, nullptr);
+        wnd = ::CreateWindowExA(0, wc.lpszClassName, "Viewer", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 50,
+                                50, 600, 400, nullptr, nullptr, wc.hInstance, nullptr);
         keys().clear();
     }
     ~ViewerWindow() { ::DestroyWindow(wnd); }

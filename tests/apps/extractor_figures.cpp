@@ -28,11 +28,13 @@ using fixtures::User;
 using fixtures::UserScript;
 using RunFn = void(WINAPI*)(const char*);
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 void StoreDestination(const std::string& folder) {
-    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", "Destination", REG_SZ,
-                      folder.c_str(), static_cast<DWORD>(folder.size() + 1));
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings", "Destination",
+                      REG_SZ, folder.c_str(), static_cast<DWORD>(folder.size() + 1));
 }
 
 TEST(ExtractorFigures, TenThousandSongsToAPaintedList) {

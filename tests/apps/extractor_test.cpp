@@ -57,12 +57,14 @@ struct ExtractorWindow {
         HMENU bar = ::GetMenu(wnd);
         const std::vector<std::string> menus = u.MenuEntries(bar);
         for (std::size_t i = 0; i < menus.size(); ++i)
-            if (menus[i] == std::string("&") + menu) return u.MenuEntryEnabled(::GetSubMenu(bar, static_cast<int>(i)), entry);
+            if (menus[i] == std::string("&") + menu)
+                return u.MenuEntryEnabled(::GetSubMenu(bar, static_cast<int>(i)), entry);
         throw fixtures::DriverError(std::string("no menu ") + menu);
     }
     std::vector<bool> Ticks() {
         std::vector<bool> ticks;
-        for (int row = 0; row < static_cast<int>(u.ListItems(list).size()); ++row) ticks.push_back(u.ListChecked(list, row));
+        for (int row = 0; row < static_cast<int>(u.ListItems(list).size()); ++row)
+            ticks.push_back(u.ListChecked(list, row));
         return ticks;
     }
     bool WaitTicks(const std::vector<bool>& expected) {
@@ -135,8 +137,8 @@ TEST_F(ExtractorApp, ShowsTheAlbumAndExtractsTheTickedSongs) {
         EXPECT_EQ(w.Value("Album"), "Blue Hours");
         EXPECT_EQ(w.Value("Wrapped by:"), "You");
         EXPECT_EQ(w.Value("Wrapper ID:"), "1337");
-        EXPECT_EQ(u.ListItems(w.list),
-                  (std::vector<std::string>{"01 Intro", "02 Rain", "03 Long Night", "04 Dawn", "05 Coda", "06 Encore"}));
+        EXPECT_EQ(u.ListItems(w.list), (std::vector<std::string>{"01 Intro", "02 Rain", "03 Long Night", "04 Dawn",
+                                                                 "05 Coda", "06 Encore"}));
         EXPECT_EQ(u.ListItems(w.list, 1), (std::vector<std::string>{"0.04", "0.10", "0.17", "0.24", "0.31", "0.37"}));
         EXPECT_EQ(w.Ticks(), std::vector<bool>(6, false));
         EXPECT_FALSE(u.Enabled(w.extract)) << "nothing ticked";
@@ -164,7 +166,8 @@ std::string StoredText(const char* value) {
 // A path in the ANSI code page, as an 8-bit caller hands it over.
 std::string AnsiPath(const std::filesystem::path& path) {
     const std::wstring wide = path.native();
-    std::string ansi(static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
+    std::string ansi(
+        static_cast<size_t>(::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, nullptr, 0, nullptr, nullptr)), '\0');
     ::WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, &ansi[0], static_cast<int>(ansi.size()), nullptr, nullptr);
     ansi.pop_back();
     return ansi;
@@ -213,7 +216,8 @@ TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName
         EXPECT_EQ(user.Finish(), "");
         EXPECT_EQ(fixtures::Utf8FileNames(dest), files);
         for (std::size_t i = 0; i < album_.songs.size(); ++i)
-            EXPECT_TRUE(fixtures::ReadFileAt(dest / std::filesystem::u8path(listed[i] + ".mp3")) == album_.songs[i].data)
+            EXPECT_TRUE(fixtures::ReadFileAt(dest / std::filesystem::u8path(listed[i] + ".mp3")) ==
+                        album_.songs[i].data)
                 << listed[i];
         // The fields kept and read back as typed (the folder with the backslash the field adds).
         EXPECT_EQ(StoredText("Archive"), fixtures::Utf8(archive));
@@ -360,8 +364,8 @@ TEST_F(ExtractorApp, TheFileManagersProgressCallbackStaysItsOwn) {
 }
 
 TEST_F(ExtractorApp, TicksSongsByMenuAndByShortcut) {
-    const std::vector<bool> some{true, false, false, true, false, false}, inverted{false, true, true, false, true, true},
-        all(6, true), none(6, false);
+    const std::vector<bool> some{true, false, false, true, false, false},
+        inverted{false, true, true, false, true, true}, all(6, true), none(6, false);
     struct Step {
         const char* entry;
         WORD key;
@@ -401,7 +405,8 @@ TEST_F(ExtractorApp, AnAlbumWithoutSongsLeavesNothingToTick) {
 }
 
 TEST_F(ExtractorApp, AsksBeforeReplacingFilesAndNamesAtMostFive) {
-    const std::string question = "Confirm overwrite: The following files already exist in the destination folder:\r\n\r\n";
+    const std::string question =
+        "Confirm overwrite: The following files already exist in the destination folder:\r\n\r\n";
     const std::string five = Name(0) + "\r\n" + Name(1) + "\r\n" + Name(2) + "\r\n" + Name(3) + "\r\n" + Name(4);
     struct Case {
         int existing;
@@ -520,11 +525,13 @@ TEST_F(ExtractorApp, AnAlbumReplacedByOneOfEqualSizeTimeAndSongCountIsListedAgai
         u.ClickListCheckBox(w.list, 0);
         const platform::FileStamp before = platform::StampOf(archive_);
         FILETIME written{};
-        HANDLE file = ::CreateFileA(archive_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE file =
+            ::CreateFileA(archive_.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ::GetFileTime(file, nullptr, nullptr, &written);
         ::CloseHandle(file);
         fixtures::WriteFile(archive_, fixtures::BuildArchive(other));
-        file = ::CreateFileA(archive_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        file =
+            ::CreateFileA(archive_.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         ::SetFileTime(file, nullptr, nullptr, &written);
         ::CloseHandle(file);
         ASSERT_TRUE(platform::StampOf(archive_) == before) << "size, time and file are the same";
@@ -549,13 +556,14 @@ TEST_F(ExtractorApp, AnAlbumThatBecameAPlainMp3IsSaidSoAndLeavesNothingToExtract
                                           fixtures::SongBytes(20000, 3));
         ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
         u.Click(w.extract);
-        EXPECT_EQ(u.AnswerMessageBox("OK"), "Error: The album archive has changed since its songs were listed.\r\n\r\n\"" +
-                                                archive_ +
-                                                "\" no longer reads as an album archive, so no songs are listed and "
-                                                "nothing was extracted.");
+        EXPECT_EQ(u.AnswerMessageBox("OK"),
+                  "Error: The album archive has changed since its songs were listed.\r\n\r\n\"" + archive_ +
+                      "\" no longer reads as an album archive, so no songs are listed and "
+                      "nothing was extracted.");
         EXPECT_THROW(u.AnswerMessageBox("OK", 1500), fixtures::DriverError) << "one message says it";
         EXPECT_TRUE(u.ListItems(w.list).empty());
-        for (const char* label : {"Artist", "Album", "Wrapped by:", "Wrapper ID:"}) EXPECT_EQ(w.Value(label), "") << label;
+        for (const char* label : {"Artist", "Album", "Wrapped by:", "Wrapper ID:"})
+            EXPECT_EQ(w.Value(label), "") << label;
         EXPECT_TRUE(u.WaitFor([&] { return !u.Enabled(w.extract); }, 1000)) << "nothing left to extract";
         w.Close();
     });
@@ -616,8 +624,10 @@ TEST_F(ExtractorApp, ADisabledExtractSaysWhatIsMissingUnderTheButton) {
         {"ready", true, out_, ""},
         {"nothing ticked", false, out_, "Tick the songs to extract."},
         {"no destination", true, "", "Choose the destination folder."},
-        {"a destination that does not exist", true, dir_ / "missing", "The folder \"" + dir_ / "missing" + "\" does not exist."},
-        {"a destination that is a file", true, dir_ / "notes.txt", "\"" + dir_ / "notes.txt" + "\" is a file, not a folder."},
+        {"a destination that does not exist", true, dir_ / "missing",
+         "The folder \"" + dir_ / "missing" + "\" does not exist."},
+        {"a destination that is a file", true, dir_ / "notes.txt",
+         "\"" + dir_ / "notes.txt" + "\" is a file, not a folder."},
     };
     const std::string error = Run(archive_.c_str(), [&](User& u) {
         ExtractorWindow w(u);
@@ -625,7 +635,8 @@ TEST_F(ExtractorApp, ADisabledExtractSaysWhatIsMissingUnderTheButton) {
         for (const Case& c : cases) {
             if (c.tick != w.Ticks()[0]) u.ClickListCheckBox(w.list, 0);
             u.Type(w.dest, c.dest);
-            EXPECT_TRUE(u.WaitFor([&] { return u.Text(hint) == c.hint && u.Enabled(w.extract) == c.hint.empty(); }, 1000))
+            EXPECT_TRUE(
+                u.WaitFor([&] { return u.Text(hint) == c.hint && u.Enabled(w.extract) == c.hint.empty(); }, 1000))
                 << c.what << ": " << u.Text(hint);
         }
         w.Close();
@@ -636,7 +647,8 @@ TEST_F(ExtractorApp, ADisabledExtractSaysWhatIsMissingUnderTheButton) {
                   [&](User& u) {
                       ExtractorWindow w(u);
                       HWND hint = ::GetWindow(w.extract, GW_HWNDNEXT);
-                      EXPECT_TRUE(u.WaitFor([&] { return u.Text(hint) == "Load an album archive that holds songs."; }, 1000))
+                      EXPECT_TRUE(
+                          u.WaitFor([&] { return u.Text(hint) == "Load an album archive that holds songs."; }, 1000))
                           << u.Text(hint);
                       w.Close();
                   }),

@@ -206,7 +206,8 @@ TEST_F(Setup, ALibraryInAFolderOfAnyScriptInstallsShortcutsAndAVerbThatNameIt) {
         std::filesystem::copy_file(dir_ + fixtures::kPluginFile, folder / fixtures::kPluginFile);
         HMODULE copy = ::LoadLibraryW((folder / fixtures::kPluginFile).c_str());
         ASSERT_NE(copy, nullptr);
-        const auto setup = reinterpret_cast<void(__stdcall*)()>(reinterpret_cast<void*>(::GetProcAddress(copy, "SetupApplications")));
+        const auto setup =
+            reinterpret_cast<void(__stdcall*)()>(reinterpret_cast<void*>(::GetProcAddress(copy, "SetupApplications")));
         ASSERT_NE(setup, nullptr);
         EXPECT_EQ(Run({"OK"}, setup), std::vector<std::string>{kInstalled});
         const std::string dir = fixtures::Utf8(folder) + "\\";

@@ -52,7 +52,8 @@ protected:
     ProcessResult Run(const Args& args) const {
         ProcessResult r = fixtures::Run(program_, args, {"LC_ALL=C.UTF-8"});
         // Windows writes text lines with CR LF.
-        for (std::string* text : {&r.out, &r.err}) text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
+        for (std::string* text : {&r.out, &r.err})
+            text->erase(std::remove(text->begin(), text->end(), '\r'), text->end());
         return r;
     }
 
@@ -410,7 +411,8 @@ TEST_F(Cli, QuietLeavesNothingOnEitherStream) {
     EXPECT_EQ(loud.exitCode, 0);
     EXPECT_EQ(loud.out, "Created " + Path("a.mp3") + " with 1 song.\n");
     EXPECT_EQ(loud.err, "");  // no progress bar when standard error is not a terminal
-    const ProcessResult quiet = Run({"create", "--quiet", Path("b.mp3"), Path("song.mp3"), "--artist", "A", "--album", "B"});
+    const ProcessResult quiet =
+        Run({"create", "--quiet", Path("b.mp3"), Path("song.mp3"), "--artist", "A", "--album", "B"});
     EXPECT_EQ(quiet.exitCode, 0);
     EXPECT_EQ(quiet.out + quiet.err, "");
     EXPECT_EQ(Run({"verify", "-q", Path("b.mp3")}).out, "");
@@ -447,8 +449,9 @@ TEST_F(Cli, WhatTheCodePageCannotHoldIsRefusedBeforeAnythingIsWritten) {
     EXPECT_FALSE(fs::exists(archive));
     const ProcessResult artist = Run({"create", archive, Path("ok.mp3"), "--artist", "\xE6\x97\xA5", "--album", "B"});
     ExpectRefusal(artist, archive);
-    EXPECT_NE(artist.err.find("cannot store the artist: \"\xE6\x97\xA5\" holds characters that WINDOWS-1252 cannot hold"),
-              std::string::npos)
+    EXPECT_NE(
+        artist.err.find("cannot store the artist: \"\xE6\x97\xA5\" holds characters that WINDOWS-1252 cannot hold"),
+        std::string::npos)
         << artist.err;
     EXPECT_FALSE(fs::exists(archive));
 
@@ -463,8 +466,8 @@ TEST_F(Cli, CodepageChoosesAnotherCodePage) {
     const std::string omega = "\xCE\xA9mega.mp3";  // Greek capital omega, 0xD9 in ISO-8859-7
     WriteFile(Path(omega), "song");
     const std::string archive = Path("album.mp3");
-    ASSERT_EQ(Run({"--codepage", "ISO-8859-7", "create", archive, Path(omega), "--artist", "A", "--album", "B"}).exitCode,
-              0);
+    ASSERT_EQ(
+        Run({"--codepage", "ISO-8859-7", "create", archive, Path(omega), "--artist", "A", "--album", "B"}).exitCode, 0);
     EXPECT_NE(ReadFile(archive).find("\xD9mega.mp3"), std::string::npos);
     EXPECT_EQ(Run({"list", archive, "--codepage", "ISO-8859-7"}).out, omega + "\n");
     EXPECT_EQ(Run({"list", archive}).out, "\xC3\x99mega.mp3\n");  // the same byte read as Windows-1252
@@ -479,7 +482,8 @@ TEST_F(Cli, OnlyCodePagesOfOneByteOverAsciiAreTaken) {
     const std::string archive = Path("album.mp3");
     for (const char* page : {"UTF-16", "UTF-16LE", "UTF-32", "UCS-2", "UTF-8", "SHIFT_JIS", "GBK", "EUC-JP",
                              "WINDOWS-1252//TRANSLIT", "ASCII//TRANSLIT", "ISO-8859-1//TRANSLIT//IGNORE"}) {
-        const ProcessResult r = Run({"--codepage", page, "create", archive, Path("a.mp3"), "--artist", "A", "--album", "B"});
+        const ProcessResult r =
+            Run({"--codepage", page, "create", archive, Path("a.mp3"), "--artist", "A", "--album", "B"});
         EXPECT_EQ(r.exitCode, kWrongUsage) << page << r.err;
         EXPECT_NE(r.err.find(page), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(archive)) << page;
@@ -626,8 +630,9 @@ TEST_F(Cli, InterruptLeavesTheArchiveUntouched) {
         bool hangup;
     };
     const std::string existing = Path("album.mp3"), fresh = Path("fresh.mp3");
-    std::vector<Case> cases = {{"add", {"add", existing, big}, Path("album.$$$"), false},
-                               {"create", {"create", fresh, big, "--artist", "A", "--album", "B"}, Path("fresh.$$$"), false}};
+    std::vector<Case> cases = {
+        {"add", {"add", existing, big}, Path("album.$$$"), false},
+        {"create", {"create", fresh, big, "--artist", "A", "--album", "B"}, Path("fresh.$$$"), false}};
 #ifndef _WIN32
     for (std::size_t i = 0, n = cases.size(); i < n; ++i) {
         cases.push_back(cases[i]);

@@ -58,8 +58,9 @@ TEST_F(MsgThiefTest, AcceptsAHundredIdsAndRefusesMore) {
         TSBMsgThief thief(wnd, true, ids);
         FAIL() << "101 ids were accepted";
     } catch (const vcl::Error& e) {
-        EXPECT_STREQ(e.what(),
-                     "You can only watch 100 messages.\r\nCreate additional TSBMsgThief objects or increase MaxMessages");
+        EXPECT_STREQ(
+            e.what(),
+            "You can only watch 100 messages.\r\nCreate additional TSBMsgThief objects or increase MaxMessages");
     }
     EXPECT_EQ(Proc(), original);
 }

@@ -93,7 +93,9 @@ protected:
         item->SetParentComponent(store);
         return item;
     }
-    static std::string Path(const std::string& rest) { return std::string(kBase) + "\\Songcrate 1.0\\Compressor" + rest; }
+    static std::string Path(const std::string& rest) {
+        return std::string(kBase) + "\\Songcrate 1.0\\Compressor" + rest;
+    }
 
     TSBSettings* store = nullptr;
 };

@@ -166,7 +166,8 @@ TEST_F(SpinEditTest, HeightIsRaisedToTheMinimum) {
     ::GetTextMetricsA(dc, &font);
     ::SelectObject(dc, old);
     ::ReleaseDC(nullptr, dc);
-    int minimum = font.tmHeight + std::min(system.tmHeight, font.tmHeight) / 4 + 4 * ::GetSystemMetrics(SM_CYBORDER) + 2;
+    int minimum =
+        font.tmHeight + std::min(system.tmHeight, font.tmHeight) / 4 + 4 * ::GetSystemMetrics(SM_CYBORDER) + 2;
 
     struct Case { int asked, expected; } cases[] = {{5, minimum}, {minimum - 1, minimum}, {minimum, minimum}, {40, 40}};
     for (const Case& c : cases) {

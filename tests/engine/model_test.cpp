@@ -62,7 +62,8 @@ bool Travels(const std::string& name, const platform::TextConverter& text) {
 
 class AlbumModelRun {
 public:
-    AlbumModelRun(unsigned seed, const fs::path& root) : random_(seed), root_(root), archive_((root / "album.mp3").string()) {}
+    AlbumModelRun(unsigned seed, const fs::path& root)
+        : random_(seed), root_(root), archive_((root / "album.mp3").string()) {}
 
     // One random step, then the album checked against the model.
     void Step(int step) {
@@ -144,7 +145,8 @@ private:
         for (const ModelSong& f : files) what += " \"" + EscapeControls(f.name, false) + "\"";
         const bool accepted = ModelPack(files);
         try {
-            const std::int32_t code = TTunesheafCreator(archive_, text_).AddFiles(paths, "Artist \xE9", "Album", "W", 7);
+            const std::int32_t code =
+                TTunesheafCreator(archive_, text_).AddFiles(paths, "Artist \xE9", "Album", "W", 7);
             EXPECT_TRUE(accepted) << what << ": packed, the model refuses";
             EXPECT_EQ(code, E_SUCCESS) << what;
         } catch (const WriterError& e) {

@@ -109,7 +109,8 @@ TEST(Programs, CarryAManifestWithTheWindowsVersionsAndDpiAwareness) {
                                      "8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"};
     for (const Program& program : kPrograms) {
         SCOPED_TRACE(program.name);
-        HMODULE image = ::LoadLibraryExA(fixtures::ProgramBeside(program.name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        HMODULE image =
+            ::LoadLibraryExA(fixtures::ProgramBeside(program.name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
         ASSERT_NE(image, nullptr);
         // The one the system reads when it starts the program.
         HRSRC found = ::FindResourceA(image, MAKEINTRESOURCEA(1), reinterpret_cast<LPCSTR>(RT_MANIFEST));

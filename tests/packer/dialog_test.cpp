@@ -40,7 +40,9 @@ protected:
     void TearDown() override { fs::remove_all(Ini()); }
 
     static std::string Ini() { return fixtures::HostIniFile(); }
-    static std::string IniValue(const char* key) { return platform::ReadProfileString(Ini(), "Songcrate", key, "<none>"); }
+    static std::string IniValue(const char* key) {
+        return platform::ReadProfileString(Ini(), "Songcrate", key, "<none>");
+    }
 
     // PackFiles onto archive (new) while script plays the user.
     int PackWhile(const std::string& archive, std::function<void(User&)> script) {

@@ -147,7 +147,8 @@ TEST_F(ModifyExports, PacksANewArchiveFromTheFilesTheUserSelected) {
 #endif
     EXPECT_EQ(Names(reader), (std::vector<std::string>{"01 One.mp3", "b"}));
     EXPECT_EQ(reader.Songs[0].Size, 40000);
-    EXPECT_EQ(progress_.Lines(), (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
+    EXPECT_EQ(progress_.Lines(),
+              (std::vector<std::string>{"Adding: 01 One.mp3 32768", "Adding: 01 One.mp3 7232", "Adding: b 1"}));
 }
 
 TEST_F(ModifyExports, TakesTheWrapperFromTheHostsConfigurationFile) {
@@ -196,7 +197,8 @@ TEST_F(ModifyExports, DeletesSomeAndThenAllSongs) {
     fixtures::WriteFile(archive, fixtures::BuildArchive(album));
     ASSERT_EQ(Delete(archive, {"b.mp3"}), 0);
 #ifdef _WIN32
-    EXPECT_EQ(progress_.Lines(), (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
+    EXPECT_EQ(progress_.Lines(),
+              (std::vector<std::string>{"Deleting: b.mp3 2", "Copying: a.mp3 0", "Copying: c.mp3 0"}));
 #else
     // Shares of the whole, which the Linux host's progress code takes without dividing by zero.
     EXPECT_EQ(progress_.Lines(),

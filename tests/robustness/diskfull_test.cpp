@@ -235,7 +235,8 @@ TEST_F(SmallVolume, AFullVolumeDuringARebuildChangesNothing) {
 
     std::vector<std::string> files = {big};
     EXPECT_THROW(TTunesheafCreator(volume_ + "/new.mp3").AddFiles(files, "A", "B", "W", 1), platform::FileError);
-    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"}) << "a half-written new archive stays behind";
+    EXPECT_EQ(fixtures::FileNames(volume_), std::set<std::string>{"album.mp3"})
+        << "a half-written new archive stays behind";
     boxes.Stop();
 }
 

@@ -16,14 +16,18 @@ namespace {
 // The driver reads and types UTF-8, as the windows' own texts are inside the library.
 std::string Utf8(const wchar_t* text, int length = -1) {
     if (length < 0) length = static_cast<int>(std::wcslen(text));
-    std::string utf8(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr)), '\0');
+    std::string utf8(static_cast<size_t>(::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr)),
+                     '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
     return utf8;
 }
 
 std::wstring Wide(const std::string& text) {
-    std::wstring wide(static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], static_cast<int>(wide.size()));
+    std::wstring wide(
+        static_cast<size_t>(::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0)),
+        L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                          static_cast<int>(wide.size()));
     return wide;
 }
 
@@ -167,7 +171,8 @@ void User::WaitGone(const std::string& caption, int timeoutMs) {
 
 HWND User::Child(HWND parent, const std::string& cls, const std::string& text, int n) {
     for (HWND wnd : Descendants(parent))
-        if ((cls.empty() || SameText(ClassOf(wnd), cls)) && (text.empty() || Plain(Text(wnd)) == Plain(text)) && n-- == 0)
+        if ((cls.empty() || SameText(ClassOf(wnd), cls)) && (text.empty() || Plain(Text(wnd)) == Plain(text)) &&
+            n-- == 0)
             return wnd;
     throw DriverError("no " + (cls.empty() ? std::string("window") : cls) + " \"" + text + "\" in \"" + Text(parent) +
                       "\"");
@@ -229,8 +234,9 @@ void User::Type(HWND edit, const std::string& text) {
     }
     if (Focus(edit) != edit) {
         HWND focus = Focus(edit);
-        throw DriverError("the field took no focus (it is on " + (focus ? ClassOf(focus) + " \"" + Text(focus) + "\"" : "nothing") +
-                          ", the window is " + (::GetForegroundWindow() ? Caption(::GetForegroundWindow()) : "none") + ")");
+        throw DriverError("the field took no focus (it is on " +
+                          (focus ? ClassOf(focus) + " \"" + Text(focus) + "\"" : "nothing") + ", the window is " +
+                          (::GetForegroundWindow() ? Caption(::GetForegroundWindow()) : "none") + ")");
     }
     ::PostMessageW(edit, EM_SETSEL, 0, -1);
     ::PostMessageW(edit, WM_CHAR, VK_BACK, 0);
@@ -338,7 +344,8 @@ std::vector<std::string> User::MenuEntries(HMENU menu) {
 }
 
 bool User::MenuEntryEnabled(HMENU menu, const std::string& caption) {
-    return !(::GetMenuState(menu, static_cast<UINT>(MenuIndex(menu, caption)), MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED));
+    return !(::GetMenuState(menu, static_cast<UINT>(MenuIndex(menu, caption)), MF_BYPOSITION) &
+             (MF_GRAYED | MF_DISABLED));
 }
 
 void User::OpenMenuBar(HWND wnd, const std::string& caption) {

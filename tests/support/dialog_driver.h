@@ -118,7 +118,8 @@ private:
     RECT ListItemRect(HWND list, int row, int part);
     // Posts the key (as a system key when asked) with Shift and Ctrl as given,
     // held until `release` returns; to the focused window when target is null.
-    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release, bool system = false);
+    void PostKey(HWND target, WORD vk, BYTE shift, BYTE ctrl, const std::function<bool()>& release,
+                 bool system = false);
     // The visible popup menu window (null when none), and it with its menu.
     HWND OpenPopup() const;
     HWND OpenMenu(HMENU& menu, int timeoutMs = kWaitMs);

@@ -282,7 +282,8 @@ void Process::ReadTerminal(int waitMs) {
     pollfd fd{terminal_, POLLIN, 0};
     if (::poll(&fd, 1, waitMs) <= 0) return;
     char buffer[4096];
-    for (ssize_t n; (n = ::read(terminal_, buffer, sizeof buffer)) > 0;) shown_.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::read(terminal_, buffer, sizeof buffer)) > 0;)
+        shown_.append(buffer, static_cast<std::size_t>(n));
 }
 #endif
 

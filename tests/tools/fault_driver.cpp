@@ -120,7 +120,8 @@ int main(int argc, char** argv) {
         else if (verb == "remove")
             result = writer.RemoveFiles(items);
         else
-            result = writer.AddFiles(items, verb == "create" ? "Artist" : "", verb == "create" ? "Album" : "", "Driver", 7);
+            result =
+                writer.AddFiles(items, verb == "create" ? "Artist" : "", verb == "create" ? "Album" : "", "Driver", 7);
         const auto took = std::chrono::steady_clock::now() - start;
         if (kill <= 0 || failAtCall)
             std::printf("%lld\n", byCall ? g_calls.load()

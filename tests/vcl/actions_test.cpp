@@ -199,7 +199,8 @@ TEST(Menus, TheMenuBarShowsEntriesSeparatorsAndShortcutsWhichWorkInTheModalLoop)
         // The choice from the menu bar, as a user makes it.
         u.OpenMenuBar(dlg, "File");
         u.ChooseMenuItem("Select all");
-        if (!u.WaitFor([&] { return d.select_all_runs > 1; })) throw fixtures::DriverError("the menu entry did not run");
+        if (!u.WaitFor([&] { return d.select_all_runs > 1; }))
+            throw fixtures::DriverError("the menu entry did not run");
         u.CtrlKey(VK_F4, [&] { return !::IsWindowVisible(dlg); });
         u.WaitGone("Menu dialog");
     });

@@ -65,7 +65,8 @@ TEST_F(BusyDialogTest, ShowsAtOnceOnTopOfItsOwnerWithTextsThatChangeWhileItShows
     EXPECT_EQ(::GetWindow(dlg, GW_OWNER), owner->Handle());
     EXPECT_TRUE(::GetWindowLongPtrA(dlg, GWL_EXSTYLE) & WS_EX_TOPMOST);
     bool owner_below = false;
-    for (HWND w = ::GetWindow(dlg, GW_HWNDNEXT); w; w = ::GetWindow(w, GW_HWNDNEXT)) owner_below |= w == owner->Handle();
+    for (HWND w = ::GetWindow(dlg, GW_HWNDNEXT); w; w = ::GetWindow(w, GW_HWNDNEXT))
+        owner_below |= w == owner->Handle();
     EXPECT_TRUE(owner_below) << "the dialog lies above its owner";
 
     User u;

@@ -95,7 +95,8 @@ TEST(Buttons, EveryControlHasItsOwnId) {
     d.form->Handle();
     EXPECT_NE(d.ok->Id(), d.cancel->Id());
     EXPECT_NE(d.ok->Id(), d.edit->Id());
-    for (vcl::Control* c : {static_cast<vcl::Control*>(d.edit), static_cast<vcl::Control*>(d.ok), static_cast<vcl::Control*>(d.cancel)}) {
+    for (vcl::Control* c :
+         {static_cast<vcl::Control*>(d.edit), static_cast<vcl::Control*>(d.ok), static_cast<vcl::Control*>(d.cancel)}) {
         EXPECT_EQ(::GetDlgItem(d.form->Handle(), c->Id()), c->Handle());
         EXPECT_EQ(d.form->FindById(c->Id()), c);
         EXPECT_NE(c->Id(), IDOK);

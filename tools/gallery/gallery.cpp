@@ -207,7 +207,8 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
         pack(&archive[0], nullptr, &source[0], list, 0);  // cancelled when the gallery closes it
     } else {
         using ConfigurePackerFn = void(WINAPI*)(void*, void*);
-        reinterpret_cast<ConfigurePackerFn>(reinterpret_cast<void*>(::GetProcAddress(module, "ConfigurePacker")))(nullptr, module);
+        reinterpret_cast<ConfigurePackerFn>(reinterpret_cast<void*>(::GetProcAddress(module, "ConfigurePacker")))(
+            nullptr, module);
     }
     ::FreeLibrary(module);
     return 0;
@@ -219,7 +220,8 @@ int ShowPluginDialog(const std::string& plugin, bool album) {
 std::filesystem::path SampleFolder() {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
-    const std::filesystem::path folder = std::filesystem::path(temp) / "songcrate-gallery" / std::filesystem::u8path("Musík Café Ωδή");
+    const std::filesystem::path folder =
+        std::filesystem::path(temp) / "songcrate-gallery" / std::filesystem::u8path("Musík Café Ωδή");
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -261,7 +263,8 @@ int ShowExtractor(const std::string& plugin) {
                       REG_SZ, dest.c_str(), static_cast<DWORD>((dest.size() + 1) * sizeof(wchar_t)));
     using RunExtractorAppFn = void(WINAPI*)(const wchar_t*);
     g_tick = true;
-    reinterpret_cast<RunExtractorAppFn>(reinterpret_cast<void*>(::GetProcAddress(module, "RunExtractorAppW")))(archive.c_str());
+    reinterpret_cast<RunExtractorAppFn>(reinterpret_cast<void*>(::GetProcAddress(module, "RunExtractorAppW")))(
+        archive.c_str());
     ::FreeLibrary(module);
     return 0;
 }
@@ -305,7 +308,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const std::string show = Option("--show", "controls");
     g_rect_file = Option("--rect", "");
     g_tab = Option("--tab", "");
-    if (int after = std::atoi(Option("--close-after", "0").c_str())) g_close_at = ::GetTickCount() + static_cast<DWORD>(after);
+    if (int after = std::atoi(Option("--close-after", "0").c_str()))
+        g_close_at = ::GetTickCount() + static_cast<DWORD>(after);
     UINT_PTR watcher = ::SetTimer(nullptr, 0, 250, Watch);
     int result = 0;
     if (show == "album" || show == "config") {

@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         }
         else if (std::strcmp(argv[i], "--open-files") == 0 && i + 1 < argc) openNames = argv[++i];
         else if (std::strcmp(argv[i], "--close") == 0) close = true;
-        else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) timeoutMs = std::strtoul(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
+            timeoutMs = std::strtoul(argv[++i], nullptr, 10);
         else return 2;
     }
     if (!rectFile && !ctrlKey && !openNames && !close) return 2;
