@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "vcl/form.h"
+#include "vcl/gdi.h"
 
 namespace sctest {
 
@@ -45,23 +47,23 @@ inline std::vector<DWORD> Snapshot(HWND wnd) {
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
     std::vector<DWORD> pixels(static_cast<size_t>(r.right) * static_cast<size_t>(r.bottom));
-    HDC screen = ::GetDC(wnd);
-    HDC memory = ::CreateCompatibleDC(screen);
-    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
-    HGDIOBJ old = ::SelectObject(memory, bitmap);
-    ::BitBlt(memory, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
-    ::SelectObject(memory, old);
+    const vcl::WindowDC screen(wnd);
+    const vcl::MemoryDC memory(screen);
+    const vcl::GdiObject<HBITMAP> bitmap(::CreateCompatibleBitmap(screen, r.right, r.bottom));
+    {
+        const vcl::SelectedObject selected(memory, bitmap);
+        ::BitBlt(memory, 0, 0, r.right, r.bottom, screen, 0, 0, SRCCOPY);
+    }
     ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(r.bottom), pixels.data(), &info, DIB_RGB_COLORS);
-    ::DeleteObject(bitmap);
-    ::DeleteDC(memory);
-    ::ReleaseDC(wnd, screen);
     return pixels;
 }
 
+// A form the fixture owns; the tests reach it through form.
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = new vcl::Form(nullptr);
+        owned_form_ = std::make_unique<vcl::Form>(nullptr);
+        form = owned_form_.get();
         form->SetBorderStyle(vcl::BorderStyle::None);
         form->SetBounds(40, 40, 600, 400);
         // Shown without activation, so that Wine treats it as a window no window
@@ -70,10 +72,14 @@ protected:
         form->SetVisible(true);
     }
     void TearDown() override {
-        delete form;
+        form = nullptr;
+        owned_form_.reset();
         vcl::ProcessMessages();
     }
     vcl::Form* form = nullptr;
+
+private:
+    std::unique_ptr<vcl::Form> owned_form_;
 };
 
 }  // namespace sctest

@@ -219,6 +219,7 @@ TEST_F(ReadExports, EveryProcessFileMovesOnAndTellsTheTruth) {
         {"cancel while skipping", false, PK_SKIP, false, 1, {"01 One.mp3 21", "02 Two.mp3 21", "03 Three.mp3 21"}, {}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         fixtures::TempDir out;
         std::string bytes = fixtures::BuildArchive(ThreeSongs());
         if (c.truncated) bytes.resize(bytes.size() - 1);
@@ -226,11 +227,11 @@ TEST_F(ReadExports, EveryProcessFileMovesOnAndTellsTheTruth) {
         progress_.cancelAt = c.cancelAt;
         int result;
         void* handle = plugin_.Open(Write(bytes), result);
-        ASSERT_NE(handle, nullptr) << c.what;
+        ASSERT_NE(handle, nullptr);
         const std::string folder = c.missingFolder ? out / "missing" + kSep : out / "";
-        EXPECT_EQ(HostLoop(plugin_, handle, c.op, folder), c.results) << c.what;
+        EXPECT_EQ(HostLoop(plugin_, handle, c.op, folder), c.results);
         EXPECT_EQ(plugin_.CloseArchive(handle), 0);
-        EXPECT_EQ(fixtures::FileNames(out.Path()), c.created) << c.what;
+        EXPECT_EQ(fixtures::FileNames(out.Path()), c.created);
     }
 }
 
