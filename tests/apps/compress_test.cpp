@@ -318,8 +318,7 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
     std::vector<std::string> rows;
     for (int i = 0; i < 1000; ++i) {
         rows.push_back(form.SongsLV->Item(i)->Caption());
-        EXPECT_EQ(TCompressForm::RowSize(form.SongsLV->Item(i)),
-                  std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
+        EXPECT_EQ(TCompressForm::RowSize(form.SongsLV->Item(i)), std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
     }
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, songs);
