@@ -17,7 +17,7 @@ setup:
 # A warning fails the build (and so make test); WERROR=OFF lets a local build go on.
 WERROR ?= ON
 # Configures build/$* once, and again only when WERROR changes.
-configure = @[ -f build/$(1)/build.ninja ] || cmake --preset $(1) >/dev/null; \
+configure = @[ -f build/$(1)/build.ninja ] || cmake --preset $(1) -DSONGCRATE_WERROR=$(WERROR) >/dev/null; \
 	grep -qx 'SONGCRATE_WERROR:BOOL=$(WERROR)' build/$(1)/CMakeCache.txt || \
 	cmake build/$(1) -DSONGCRATE_WERROR=$(WERROR) >/dev/null
 
