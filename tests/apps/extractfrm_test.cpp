@@ -172,8 +172,8 @@ TEST_F(ExtractFormTest, EmbeddedItShowsTheAlbumOnlyAndPassesKeysToItsHost) {
     ASSERT_GE(ViewerWindow::keys().size(), 2u);
     EXPECT_EQ(ViewerWindow::keys()[0], std::make_pair(static_cast<UINT>(WM_KEYDOWN), static_cast<WORD>(VK_DOWN)));
     EXPECT_EQ(ViewerWindow::keys()[1], std::make_pair(static_cast<UINT>(WM_KEYUP), static_cast<WORD>(VK_DOWN)));
-    EXPECT_EQ(form->SongsLV->Selected(), form->SongsLV->Item(1)) << "the list keeps its own keys";
-    for (int i = 0; i < 4; ++i) EXPECT_FALSE(form->SongsLV->Item(i)->Checked()) << "Ctrl+A does nothing";
+    EXPECT_EQ(form->SongsLV->SelectedRows(), std::vector<int>{1}) << "the list keeps its own keys";
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(form->Ticked(i)) << "Ctrl+A does nothing";
     delete form;
     EXPECT_EQ(::GetWindow(viewer.wnd, GW_CHILD), nullptr) << "no trace left in the host";
 }
