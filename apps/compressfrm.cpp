@@ -333,9 +333,7 @@ void TCompressForm::SelectNoneActionExecute() {
 void TCompressForm::InvertSelectionActionExecute() { SongsLV->SetRowSelected(-1, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
-    BusyDlg->SetLine1("Compressing " + NamePart(names_.ToNativeForDisplay(name)));
-    BusyDlg->SetPosition(BusyDlg->Position() + size);
-    vcl::ProcessMessages();
+    BusyDlg->Advance(size, [&] { return "Compressing " + NamePart(names_.ToNativeForDisplay(name)); });
     return !Cancelled;
 }
 

@@ -449,7 +449,6 @@ void TExtractForm::ExtractActionExecute() {
         reader->Progress = [this](const std::string& name, int size) { return ExtractProgress(name, size); };
         Cancelled = false;
         reader->Cancelled = false;
-        extracted_ = 0;
         BusyDlg->SetPosition(0);
         BusyDlg->SetMax(TickedSongsSize());
         BusyDlg->Show();
@@ -476,8 +475,10 @@ void TExtractForm::ExtractActionExecute() {
 
 bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::string& DestFolder,
                                       std::vector<std::string>& skipped) {
+    tunesheaf::TExtractionRun run(Reader);
+    bool whole = true;
     for (int row : TickedRows()) {
-        if (Cancelled) return false;
+        if (Cancelled) break;
         const std::string why = WhyNotWritable(songs_[static_cast<std::size_t>(row)], names_);
         if (!why.empty()) {
             skipped.push_back(why);
@@ -485,26 +486,22 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
         }
         const std::string name = RowFileName(row);
         try {
-            if (!tunesheaf::ExtractSong(Reader, row, DestFolder + name)) return false;
+            if (!run.Extract(row, DestFolder + name)) {
+                whole = false;
+                break;
+            }
         } catch (const std::exception& error) {
             throw std::runtime_error("\"" + name + "\" could not be extracted.\r\n\r\n" + error.what());
         }
     }
-    return !Cancelled;
+    // Cancelled or not, the songs written are on the disk before the run ends.
+    run.Finish();
+    return whole && !Cancelled;
 }
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
     // The name the song is written under, not the one stored with its folders.
-    BusyDlg->SetLine1("Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
-    // Every repaint of the bar costs more than copying its 32 KB chunk: the bar
-    // follows a few times a second, and at the end.
-    extracted_ += Size;
-    const DWORD now = ::GetTickCount();
-    if (now - bar_moved_at_ >= kBarInterval || extracted_ >= BusyDlg->Max()) {
-        BusyDlg->SetPosition(extracted_);
-        bar_moved_at_ = now;
-    }
-    vcl::ProcessMessages();
+    BusyDlg->Advance(Size, [&] { return "Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)); });
     return !Cancelled;
 }
 

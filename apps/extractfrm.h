@@ -128,10 +128,6 @@ private:
     void ForwardKeyMessage(const TSBMessage& Msg);
     void ShowError(const std::string& text);
 
-    // Bytes extracted in this run, and when the progress bar last showed them.
-    static constexpr DWORD kBarInterval = 100;
-    std::int64_t extracted_ = 0;
-    DWORD bar_moved_at_ = 0;
     // The file whose songs the list shows, its songs and their ticks.
     std::string loaded_name_;
     std::vector<tunesheaf::TSong> songs_;

@@ -296,13 +296,16 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     for (const Destination& dest : plan) total += reader->Songs[dest.index].Size;
     platform::CatchInterrupt();
     Progress progress(!settings.quiet, text, total);
-    std::size_t written = 0;
+    tunesheaf::TExtractionRun run(*reader);
     for (const Destination& dest : plan) {
-        if (!tunesheaf::ExtractSong(*reader, static_cast<std::int32_t>(dest.index), dest.path))
-            throw Refusal(archive, "cancelled; " + std::to_string(written) + " of " + SongsText(plan.size()) +
+        if (!run.Extract(static_cast<std::int32_t>(dest.index), dest.path)) {
+            run.Finish();
+            throw Refusal(archive, "cancelled; " + std::to_string(run.Written()) + " of " + SongsText(plan.size()) +
                                        " were extracted completely, none in part.");
-        ++written;
+        }
     }
+    run.Finish();
+    const std::size_t written = run.Written();
     if (!planned.unwritable.empty()) {
         std::string names;
         for (const std::string& name : planned.unwritable) names += (names.empty() ? "" : ", ") + name;

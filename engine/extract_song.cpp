@@ -49,4 +49,12 @@ bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::str
     return true;
 }
 
+bool TExtractionRun::Extract(std::int32_t index, const std::string& dest) {
+    if (!ExtractSong(reader_, index, dest)) return false;
+    written_.push_back(dest);
+    return true;
+}
+
+void TExtractionRun::Finish() { platform::SyncWrittenFiles(written_); }
+
 }  // namespace tunesheaf

@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -273,3 +274,54 @@ TEST_F(BusyDialogTest, CloseWaitsForTheMinimumDisplayTimeHandlingMessages) {
 }
 
 }  // namespace
+
+// A run reports every 32 KB chunk: the dialog shows a few of the reports a second
+// (each repaint costs more than a chunk) and the last, and Cancel still answers
+// within 100 ms while the run goes on.
+TEST_F(BusyDialogTest, StepsOfARunShowAFewTimesASecondAndCancelAnswersWithinATenthOfASecond) {
+    constexpr std::int64_t kSteps = 1 << 30;
+    busy->SetMax(kSteps);
+    busy->SetPosition(0);
+    busy->Show();
+    HWND bar = Bar();
+    std::atomic<long long> clicked_at{-1};
+    const auto start = std::chrono::steady_clock::now();
+    UserScript user([&](User& u) {
+        HWND dlg = u.WaitWindow(kCaption);
+        HWND cancel = u.Child(dlg, "Button", "Cancel");
+        // Well into the run, and with the bar moved, as the user sees it.
+        if (!u.WaitFor([&] { return ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0 && MsSince(start) > 500; }))
+            throw fixtures::DriverError("the bar never moved");
+        clicked_at = MsSince(start);
+        u.Click(cancel);
+    });
+    int lines = 0;
+    std::int64_t steps = 0;
+    long long cancelled_at = -1;
+    while (steps < kSteps && MsSince(start) < 10000) {
+        const auto step_start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - step_start < std::chrono::microseconds(20)) {
+        }
+        busy->Advance(1, [&] { return "Song " + std::to_string(++lines); });
+        ++steps;
+        if (cancels > 0) {
+            cancelled_at = MsSince(start);
+            break;
+        }
+    }
+    const long long ran_ms = MsSince(start);
+    EXPECT_TRUE(PumpUntil([&] { return user.Done(); }, 5000));
+    EXPECT_EQ(user.Finish(), "");
+    ASSERT_GE(clicked_at.load(), 0);
+    ASSERT_GE(cancelled_at, 0) << "Cancel never reached the run";
+    EXPECT_LT(cancelled_at - clicked_at.load(), 100) << "Cancel answered late";
+    EXPECT_GT(steps, 10 * lines) << steps << " steps, " << lines << " shown";
+    EXPECT_LE(lines, ran_ms / 100 + 2) << "shown more often than a few times a second";
+    EXPECT_EQ(busy->Position(), steps);
+    // The end always shows.
+    busy->SetMax(steps + 10);
+    busy->Advance(10, nullptr);
+    EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 10000);
+    busy->SetMinDisplayMs(0);
+    busy->Close();
+}
