@@ -333,7 +333,7 @@ void TCompressForm::SelectNoneActionExecute() {
 void TCompressForm::InvertSelectionActionExecute() { SongsLV->SetRowSelected(-1, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
-    BusyDlg->Advance(size, [&] { return "Compressing " + NamePart(names_.ToNativeForDisplay(name)); });
+    BusyDlg->Advance(size, "Compressing " + NamePart(names_.ToNativeForDisplay(name)));
     return !Cancelled;
 }
 
