@@ -210,7 +210,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }));
             u.Click(button);
             HWND progress = u.WaitWindow("Songcrate Compressor Progress");
-            HWND bar = u.Child(progress, PROGRESS_CLASSA);
+            HWND bar = u.WaitChild(progress, PROGRESS_CLASSA, "", 5000);
             const Clock::time_point shown = Clock::now();
             ASSERT_TRUE(u.WaitFor([&] { return Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }, kLong));
             HWND cancel = u.Child(progress, "Button", "Cancel");
