@@ -1,5 +1,6 @@
 #include "apps/compressfrm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -101,6 +102,8 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
     SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
         v.SetBounds(8, 24, 505, 217);
         v.SetParent(this);
+        v.SetOwnerData(true);
+        v.OnRowText = [this](int row, int column) { return RowText(row, column); };
         v.AddColumn("Title", 428);
         v.AddColumn("Size (Mb)", 60, vcl::Alignment::Right);
         v.SetGridLines(true);
@@ -239,8 +242,9 @@ void TCompressForm::DescribeMenus(vcl::FormLoader& load) {
     editItems(PopupMenu1, "2");
 }
 
-std::int64_t TCompressForm::RowSize(const vcl::ListItem* row) {
-    return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(row->Data()));
+std::string TCompressForm::RowText(int row, int column) const {
+    const TSongFile& song = songs_.at(static_cast<std::size_t>(row));
+    return column == 0 ? song.Name : tunesheaf::Megabytes(song.Size, platform::DecimalSeparator());
 }
 
 void TCompressForm::FormCreate() {
@@ -260,7 +264,7 @@ bool TCompressForm::FormCloseQuery() {
 std::string TCompressForm::WhatCompressNeeds() {
     const std::string archive = ArchiveEdit->FileName();
     const std::string folder = FolderPart(archive);
-    if (SongsLV->ItemCount() == 0) return "Add the songs to pack.";
+    if (songs_.empty()) return "Add the songs to pack.";
     if (archive.empty()) return "Name the album archive under \"Save archive as\".";
     if (folder.empty()) return "Give the album archive's folder too.";
     if (!platform::IsDirectory(folder)) {
@@ -277,7 +281,7 @@ std::string TCompressForm::WhatCompressNeeds() {
 }
 
 void TCompressForm::EnableTimerTimer() {
-    const bool rows = SongsLV->ItemCount() > 0;
+    const bool rows = !songs_.empty();
     RemoveAction->SetEnabled(SongsLV->SelCount() > 0);
     SelectAllAction->SetEnabled(rows);
     SelectNoneAction->SetEnabled(rows);
@@ -294,60 +298,49 @@ void TCompressForm::AddActionExecute() {
     AddSongFiles(OpenDlg.Files);
 }
 
+// The list asks for the rows it paints: adding them is appending to the songs,
+// and the last one added is scrolled into view.
 void TCompressForm::AddSongFiles(const std::vector<std::string>& files) {
-    const std::string separator = platform::DecimalSeparator();
-    SongsLV->BeginUpdate();
-    try {
-        for (const std::string& file : files) {
-            vcl::ListItem* row = SongsLV->AddItem(file);
-            const std::int32_t size = platform::FileSizeOf(file);
-            row->AddSubItem(tunesheaf::Megabytes(size, separator));
-            row->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(size)));
-            row->MakeVisible();
-            vcl::ProcessMessages();
-        }
-    } catch (...) {
-        SongsLV->EndUpdate();
-        throw;
-    }
-    SongsLV->EndUpdate();
+    if (files.empty()) return;
+    songs_.reserve(songs_.size() + files.size());
+    for (const std::string& file : files) songs_.push_back({file, platform::FileSizeOf(file)});
+    SongsLV->SetRowCount(static_cast<int>(songs_.size()));
+    SongsLV->MakeRowVisible(static_cast<int>(songs_.size()) - 1);
 }
 
 void TCompressForm::RemoveActionExecute() {
-    const vcl::ListItem* first = SongsLV->Selected();
-    int index = first ? first->Index() : -1;
-    SongsLV->BeginUpdate();
-    for (int i = SongsLV->ItemCount() - 1; i >= 0; --i) {
-        if (!SongsLV->Item(i)->Selected()) continue;
-        SongsLV->DeleteItem(i);
-        vcl::ProcessMessages();
-    }
-    SongsLV->EndUpdate();
-    if (index >= SongsLV->ItemCount()) index = SongsLV->ItemCount() - 1;
-    if (index >= 0) SongsLV->Item(index)->SetSelected(true);
+    const std::vector<int> selected = SongsLV->SelectedRows();
+    if (selected.empty()) return;
+    std::vector<char> removed(songs_.size(), 0);
+    for (int row : selected) removed.at(static_cast<std::size_t>(row)) = 1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < songs_.size(); ++i)
+        if (!removed[i]) songs_[kept++] = std::move(songs_[i]);
+    songs_.resize(kept);
+    // The row after the first removed one takes the selection (or the new last row).
+    SongsLV->SetRowCount(0);
+    SongsLV->SetRowCount(static_cast<int>(songs_.size()));
+    const int index = std::min(selected.front(), static_cast<int>(songs_.size()) - 1);
+    if (index >= 0) SongsLV->SetRowSelected(index, true);
 }
 
 void TCompressForm::SelectAllActionExecute() { SongsLV->SelectAll(); }
 
 void TCompressForm::SelectNoneActionExecute() {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetSelected(!SongsLV->Item(i)->Selected());
+    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->SetRowSelected(i, !SongsLV->RowSelected(i));
 }
 
-void TCompressForm::InvertSelectionActionExecute() {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetSelected(false);
-}
+void TCompressForm::InvertSelectionActionExecute() { SongsLV->SetRowSelected(-1, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
-    BusyDlg->SetLine1("Compressing " + NamePart(names_.ToNativeForDisplay(name)));
-    BusyDlg->SetPosition(BusyDlg->Position() + size);
-    vcl::ProcessMessages();
+    BusyDlg->Advance(size, "Compressing " + NamePart(names_.ToNativeForDisplay(name)));
     return !Cancelled;
 }
 
 std::string TCompressForm::Pack(std::int32_t& result) {
     const std::string archive = ArchiveEdit->FileName();
     std::vector<std::string> files;
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) files.push_back(SongsLV->Item(i)->Caption());
+    for (const TSongFile& song : songs_) files.push_back(song.Name);
     if (platform::IsDirectory(archive))
         return "\"" + archive + "\" is a folder. Choose a file name for the album archive.";
     for (const std::string& file : files)
@@ -378,7 +371,7 @@ std::string TCompressForm::Pack(std::int32_t& result) {
 
 void TCompressForm::CompressActionExecute() {
     std::int64_t total = 0;
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) total += RowSize(SongsLV->Item(i));
+    for (const TSongFile& song : songs_) total += song.Size;
     BusyDlg->SetMax(total);
     BusyDlg->SetPosition(0);
     Cancelled = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/enhdlgs.h"
 #include "controls/setcacmp.h"
@@ -54,9 +55,13 @@ public:
     // Set by the progress dialog's Cancel button during a run.
     bool Cancelled = false;
 
-    // The songs' sizes in bytes as the rows keep them (-1 for a missing file).
-    static std::int64_t RowSize(const vcl::ListItem* row);
-    // Appends one row per file, keeping the window painted.
+    // A song file to pack: one row of the list, in this order.
+    struct TSongFile {
+        std::string Name;
+        std::int32_t Size;  // -1 for a missing file
+    };
+    const std::vector<TSongFile>& Songs() const { return songs_; }
+    // Appends one row per file.
     void AddSongFiles(const std::vector<std::string>& files);
     // The packing run's progress: one report of the writer.
     bool CompressProgress(const std::string& name, int size);
@@ -80,6 +85,9 @@ private:
     std::string WhatCompressNeeds();
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
+    std::string RowText(int row, int column) const;
+
+    std::vector<TSongFile> songs_;
 
     // Song names and album texts go into the archive's code page here, and its
     // reports come back from it, as the packer's exports convert them.

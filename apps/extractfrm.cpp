@@ -1,5 +1,6 @@
 #include "apps/extractfrm.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "apps/aboutfrm.h"
@@ -105,6 +106,10 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     Panel4 = load.Add<vcl::Panel>("Panel4", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Right, 8, 294); });
     SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
         PlaceAligned(v, MainPanel, vcl::Align::Client, 508, 294);
+        v.SetOwnerData(true);
+        v.OnRowText = [this](int row, int column) { return RowText(row, column); };
+        v.OnRowChecked = [this](int row) { return Ticked(row); };
+        v.OnRowCheck = [this](int row, bool on) { ticked_.at(static_cast<std::size_t>(row)) = on; };
         v.SetCheckBoxes(true);
         v.SetGridLines(true);
         v.SetReadOnly(true);
@@ -240,14 +245,11 @@ void TExtractForm::FormCloseQuery(bool& CanClose) {
     CanClose = true;
 }
 
-void TExtractForm::FormDestroy() {
-    FreeSongData();
-    KeyHooks.clear();
-}
+void TExtractForm::FormDestroy() { KeyHooks.clear(); }
 
 void TExtractForm::EnableTimerTimer() {
     if (!ActionList1) return;
-    const bool rows = SongsLV->ItemCount() > 0;
+    const bool rows = !songs_.empty();
     LoadAction->SetEnabled(FileExists(ArchiveEdit->FileName()));
     // Extract says why it is off where the user looks for it: under the button.
     const std::string needs = WhatExtractNeeds();
@@ -259,7 +261,7 @@ void TExtractForm::EnableTimerTimer() {
 }
 
 std::string TExtractForm::WhatExtractNeeds() {
-    if (SongsLV->ItemCount() == 0) return "Load an album archive that holds songs.";
+    if (songs_.empty()) return "Load an album archive that holds songs.";
     if (!AnyTicked()) return "Tick the songs to extract.";
     const std::string dest = DestEdit->Path();
     if (dest.empty()) return "Choose the destination folder.";
@@ -271,19 +273,21 @@ std::string TExtractForm::WhatExtractNeeds() {
 
 void TExtractForm::LoadActionExecute() { LoadArchive(true); }
 
+void TExtractForm::SetTicks(const std::function<bool(bool)>& tick) {
+    for (char& ticked : ticked_) ticked = tick(ticked != 0);
+    SongsLV->RowsChanged();
+}
+
 void TExtractForm::SelectAllActionExecute() {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetChecked(true);
+    SetTicks([](bool) { return true; });
 }
 
 void TExtractForm::SelectNoneActionExecute() {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->Item(i)->SetChecked(false);
+    SetTicks([](bool) { return false; });
 }
 
 void TExtractForm::InvertSelectionActionExecute() {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) {
-        vcl::ListItem* row = SongsLV->Item(i);
-        row->SetChecked(!row->Checked());
-    }
+    SetTicks([](bool ticked) { return !ticked; });
 }
 
 void TExtractForm::BusyDlgCancel() { Cancelled = true; }
@@ -321,62 +325,44 @@ bool TExtractForm::LoadArchive(bool ShowError) {
     }
 }
 
+// The rows are the songs themselves: the list asks for the texts of those it paints.
 void TExtractForm::FillSongList(const TTunesheafExtractor& Reader) {
-    const std::string separator = platform::DecimalSeparator();
-    SongsLV->BeginUpdate();
-    try {
-        FreeSongData();
-        SongsLV->Clear();
-        for (const TSong& song : Reader.Songs) {
-            vcl::ListItem* row =
-                SongsLV->AddItem(tunesheaf::SongCaption(names_.ToNativeForDisplay(tunesheaf::PlainFileName(song.Name))));
-            row->AddSubItem(song.Size < 0 || song.Offset < 0 ? "damaged" : tunesheaf::Megabytes(song.Size, separator));
-            row->SetData(new TSong(song));
-        }
-    } catch (...) {
-        SongsLV->EndUpdate();
-        throw;
-    }
-    SongsLV->EndUpdate();
+    songs_ = Reader.Songs;
+    ticked_.assign(songs_.size(), 0);
+    SongsLV->SetRowCount(0);  // no selection or focus stays from the last album
+    SongsLV->SetRowCount(static_cast<int>(songs_.size()));
 }
 
-void TExtractForm::FreeSongData() {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i) {
-        vcl::ListItem* row = SongsLV->Item(i);
-        delete static_cast<TSong*>(row->Data());
-        row->SetData(nullptr);
-    }
+std::string TExtractForm::RowText(int row, int column) const {
+    const TSong& song = songs_.at(static_cast<std::size_t>(row));
+    if (column == 0) return tunesheaf::SongCaption(names_.ToNativeForDisplay(tunesheaf::PlainFileName(song.Name)));
+    return song.Size < 0 || song.Offset < 0 ? "damaged" : tunesheaf::Megabytes(song.Size, platform::DecimalSeparator());
 }
-
-const TSong& TExtractForm::RowSong(int row) const { return *static_cast<const TSong*>(SongsLV->Item(row)->Data()); }
 
 std::string TExtractForm::RowFileName(int row) const {
-    return names_.ToNative(tunesheaf::PlainFileName(RowSong(row).Name));
+    return names_.ToNative(tunesheaf::PlainFileName(songs_.at(static_cast<std::size_t>(row)).Name));
 }
 
 std::vector<int> TExtractForm::TickedRows() const {
     std::vector<int> rows;
-    for (int i = 0; i < SongsLV->ItemCount(); ++i)
-        if (SongsLV->Item(i)->Checked()) rows.push_back(i);
+    for (std::size_t i = 0; i < ticked_.size(); ++i)
+        if (ticked_[i]) rows.push_back(static_cast<int>(i));
     return rows;
 }
 
-bool TExtractForm::AnyTicked() const {
-    for (int i = 0; i < SongsLV->ItemCount(); ++i)
-        if (SongsLV->Item(i)->Checked()) return true;
-    return false;
-}
+bool TExtractForm::AnyTicked() const { return std::find(ticked_.begin(), ticked_.end(), 1) != ticked_.end(); }
 
 std::int64_t TExtractForm::TickedSongsSize() const {
     std::int64_t size = 0;
     for (int row : TickedRows())
-        if (Writable(RowSong(row), names_)) size += RowSong(row).Size;
+        if (Writable(songs_[static_cast<std::size_t>(row)], names_)) size += songs_[static_cast<std::size_t>(row)].Size;
     return size;
 }
 
 void TExtractForm::ClearAlbum() {
-    FreeSongData();
-    SongsLV->Clear();
+    songs_.clear();
+    ticked_.clear();
+    SongsLV->SetRowCount(0);
     for (vcl::Label* label : {AlbumLabel, ArtistLabel, WrapperLabel, WrapperIDLabel}) label->SetCaption("");
     loaded_name_.clear();
 }
@@ -389,7 +375,7 @@ bool TExtractForm::CheckFreeSpace() {
     const platform::FolderSpace space = platform::SpaceOfFolder(DestFolder());
     std::vector<std::int32_t> sizes;
     for (int row : TickedRows())
-        if (Writable(RowSong(row), names_)) sizes.push_back(RowSong(row).Size);
+        if (Writable(songs_[static_cast<std::size_t>(row)], names_)) sizes.push_back(songs_[static_cast<std::size_t>(row)].Size);
     const std::int64_t required = tunesheaf::RequiredSpace(sizes, space.clusterSize);
     if (space.available >= required) return true;
     ShowError(tunesheaf::NotEnoughSpaceText(required, space.available, platform::DecimalSeparator()));
@@ -400,7 +386,7 @@ bool TExtractForm::ConfirmOverwrite() {
     const std::string folder = DestFolder();
     std::vector<std::string> names;
     for (int row : TickedRows())
-        if (Writable(RowSong(row), names_)) names.push_back(RowFileName(row));
+        if (Writable(songs_[static_cast<std::size_t>(row)], names_)) names.push_back(RowFileName(row));
     const std::string question =
         tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
     if (question.empty()) return true;
@@ -410,12 +396,10 @@ bool TExtractForm::ConfirmOverwrite() {
 
 bool TExtractForm::ListsSongsOf(TTunesheafExtractor& reader) {
     if (reader.FileName != loaded_name_ || !reader.ReadArchive(false)) return false;
-    if (reader.Songs.size() != static_cast<std::size_t>(SongsLV->ItemCount())) return false;
-    for (int row = 0; row < SongsLV->ItemCount(); ++row) {
-        const TSong &listed = RowSong(row), &stored = reader.Songs[static_cast<std::size_t>(row)];
-        if (listed.Name != stored.Name || listed.Size != stored.Size || listed.Offset != stored.Offset) return false;
-    }
-    return true;
+    return std::equal(songs_.begin(), songs_.end(), reader.Songs.begin(), reader.Songs.end(),
+                      [](const TSong& listed, const TSong& stored) {
+                          return listed.Name == stored.Name && listed.Size == stored.Size && listed.Offset == stored.Offset;
+                      });
 }
 
 void TExtractForm::ReloadChanged() {
@@ -466,7 +450,6 @@ void TExtractForm::ExtractActionExecute() {
         reader->SetProgress([this](const std::string& name, int size) { return ExtractProgress(name, size); });
         Cancelled = false;
         reader->Cancelled = false;
-        extracted_ = 0;
         BusyDlg->SetPosition(0);
         BusyDlg->SetMax(TickedSongsSize());
         BusyDlg->Show();
@@ -493,36 +476,33 @@ void TExtractForm::ExtractActionExecute() {
 
 bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::string& DestFolder,
                                       std::vector<std::string>& skipped) {
-    for (int row = 0; row < SongsLV->ItemCount(); ++row) {
-        if (Cancelled) return false;
-        if (!SongsLV->Item(row)->Checked()) continue;
-        const std::string why = WhyNotWritable(RowSong(row), names_);
+    tunesheaf::TExtractionRun run(Reader);
+    bool whole = true;
+    for (int row : TickedRows()) {
+        if (Cancelled) break;
+        const std::string why = WhyNotWritable(songs_[static_cast<std::size_t>(row)], names_);
         if (!why.empty()) {
             skipped.push_back(why);
             continue;
         }
         const std::string name = RowFileName(row);
         try {
-            if (!tunesheaf::ExtractSong(Reader, row, DestFolder + name)) return false;
+            if (!run.Extract(row, DestFolder + name)) {
+                whole = false;
+                break;
+            }
         } catch (const std::exception& error) {
             throw std::runtime_error("\"" + name + "\" could not be extracted.\r\n\r\n" + error.what());
         }
     }
-    return !Cancelled;
+    // Cancelled or not, the songs written are on the disk before the run ends.
+    run.Finish();
+    return whole && !Cancelled;
 }
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
     // The name the song is written under, not the one stored with its folders.
-    BusyDlg->SetLine1("Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
-    // Every repaint of the bar costs more than copying its 32 KB chunk: the bar
-    // follows a few times a second, and at the end.
-    extracted_ += Size;
-    const DWORD now = ::GetTickCount();
-    if (now - bar_moved_at_ >= kBarInterval || extracted_ >= BusyDlg->Max()) {
-        BusyDlg->SetPosition(extracted_);
-        bar_moved_at_ = now;
-    }
-    vcl::ProcessMessages();
+    BusyDlg->Advance(Size, "Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
     return !Cancelled;
 }
 

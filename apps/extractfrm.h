@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     void SetEmbedded(bool Value);
     bool Embedded() const { return !KeyHooks.empty(); }
     void SetHostWindow(HWND wnd) { HostWindow = wnd; }
+    // Whether the user (or Select all, none, invert) ticked a listed song.
+    bool Ticked(int row) const { return ticked_.at(static_cast<std::size_t>(row)) != 0; }
 
     bool Cancelled = false;
     HWND HostWindow = nullptr;
@@ -99,8 +102,8 @@ private:
     void AboutActionExecute();
 
     void FillSongList(const tunesheaf::TTunesheafExtractor& Reader);
-    void FreeSongData();
-    const tunesheaf::TSong& RowSong(int row) const;
+    std::string RowText(int row, int column) const;
+    void SetTicks(const std::function<bool(bool)>& tick);  // every row's new tick from its old one
     // The file a row's song is extracted to, inside the destination folder.
     std::string RowFileName(int row) const;
     std::vector<int> TickedRows() const;
@@ -125,12 +128,10 @@ private:
     void ForwardKeyMessage(const TSBMessage& Msg);
     void ShowError(const std::string& text);
 
-    // Bytes extracted in this run, and when the progress bar last showed them.
-    static constexpr DWORD kBarInterval = 100;
-    std::int64_t extracted_ = 0;
-    DWORD bar_moved_at_ = 0;
-    // The file whose songs the list shows.
+    // The file whose songs the list shows, its songs and their ticks.
     std::string loaded_name_;
+    std::vector<tunesheaf::TSong> songs_;
+    std::vector<char> ticked_;
     // Song names and album texts stay in the archive's code page; they become this
     // process's text here, as the packer's exports convert them for the host.
     platform::TextConverter names_;

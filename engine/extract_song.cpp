@@ -10,14 +10,12 @@ std::string ReservePartName(const std::string& dest) {
     constexpr int kTries = 100;
     for (int i = 0;; ++i) {
         const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
-        if (!platform::PathExists(name)) {
-            try {
-                platform::File(name, platform::File::Mode::CreateNew);
-                return name;
-            } catch (const platform::FileError&) {
-                // Only a name taken meanwhile is worth another try.
-                if (!platform::PathExists(name)) throw;
-            }
+        try {
+            platform::File(name, platform::File::Mode::CreateNew);
+            return name;
+        } catch (const platform::FileError&) {
+            // Only a name taken is worth another try.
+            if (!platform::PathExists(name)) throw;
         }
         // A name that always exists (a device's) must not make the search endless.
         if (i >= kTries)
@@ -37,5 +35,13 @@ bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::str
     removePart.Dismiss();
     return true;
 }
+
+bool TExtractionRun::Extract(std::int32_t index, const std::string& dest) {
+    if (!ExtractSong(reader_, index, dest)) return false;
+    written_.push_back(dest);
+    return true;
+}
+
+void TExtractionRun::Finish() { platform::SyncWrittenFiles(written_); }
 
 }  // namespace tunesheaf

@@ -1,10 +1,12 @@
-// Taking one song out of an archive without ever leaving half a song behind: it
+// Taking songs out of an archive without ever leaving half a song behind: each
 // is copied into a part file beside its destination, which takes the
-// destination's place only once the song is complete.
+// destination's place only once the song is complete; a run then makes all its
+// songs durable at once.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/reader.h"
 
@@ -18,6 +20,27 @@ std::string ReservePartName(const std::string& dest);
 // Copies the song at index into dest. Returns false when the reader's progress
 // asked to cancel; throws as ExtractCurrent does, and as CheckDestination for dest. Either way nothing is left of
 // the part file and an existing dest is unchanged unless the song arrived whole.
+// The song is complete under dest, but not yet sure to survive a crash: see
+// TExtractionRun.
 bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest);
+
+// One run of extractions. Songs go in place one by one as ExtractSong puts them;
+// Finish then forces all of them, and their names, to the disk in one go: a sync
+// per run, not per song, which costs a run of thousands of small songs more than
+// writing them. Only a run whose Finish returned is done; one that is cancelled
+// or fails calls Finish too, so that the songs it reports as extracted are.
+class TExtractionRun {
+public:
+    explicit TExtractionRun(TTunesheafExtractor& reader) : reader_(reader) {}
+    // As ExtractSong.
+    bool Extract(std::int32_t index, const std::string& dest);
+    // Throws platform::FileError naming a song that could not be made durable.
+    void Finish();
+    std::size_t Written() const { return written_.size(); }
+
+private:
+    TTunesheafExtractor& reader_;
+    std::vector<std::string> written_;
+};
 
 }  // namespace tunesheaf

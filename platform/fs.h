@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -74,14 +75,24 @@ FileStamp StampOf(const std::string& path);
 
 // True when both paths lead to one existing file, whatever links or spellings lie between.
 inline bool SameFile(const std::string& a, const std::string& b) {
-    const FileStamp x = StampOf(a), y = StampOf(b);
-    return x.size >= 0 && y.size >= 0 && x.volume == y.volume && x.id == y.id;
+    // Most often a is a new file's name: then b need not be looked at.
+    const FileStamp x = StampOf(a);
+    if (x.size < 0) return false;
+    const FileStamp y = StampOf(b);
+    return y.size >= 0 && x.volume == y.volume && x.id == y.id;
 }
 
 // Puts from in place of to in one step: readers see either the old or the new
 // file, never none. Both must lie on one volume. Throws FileError(Create) naming
-// to on failure, leaving both files as they were.
+// to on failure, leaving both files as they were. The new name survives a crash
+// once SyncFolderOf(to), or SyncWrittenFiles naming to, has returned.
 void ReplaceFileAtomically(const std::string& from, const std::string& to);
+
+// Forces files just written and named in place to the disk, their contents and
+// their folders' names, at once: one sync of each volume they lie on (POSIX) or a
+// flush of each file (Windows), far cheaper than a sync per file. Throws
+// FileError(Write) naming the first file that could not be made durable.
+void SyncWrittenFiles(const std::vector<std::string>& paths);
 
 // Gives the file from the name to in one step, to reach the disk before it
 // returns; fails with FileError(Create) naming to, and changes nothing, when a

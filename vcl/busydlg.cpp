@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -281,6 +282,22 @@ void BusyDialog::SetMax(std::int64_t max) {
 void BusyDialog::SetPosition(std::int64_t position) {
     position_ = position < 0 ? 0 : position > max_ ? max_ : position;
     if (form_) form_->bar->SetPosition(position_);
+}
+
+void BusyDialog::Advance(std::int64_t done, const std::string& line1) {
+    constexpr DWORD kShowEveryMs = 100, kPumpEveryMs = 20;
+    SetLine1(line1);
+    const bool reached_end = position_ < max_ && position_ + done >= max_;
+    position_ = std::clamp<std::int64_t>(position_ + done, 0, max_);
+    const DWORD now = ::GetTickCount();
+    if (now - shown_step_at_ >= kShowEveryMs || reached_end) {
+        if (form_) form_->bar->SetPosition(position_);
+        shown_step_at_ = now;
+    }
+    if (now - pumped_at_ >= kPumpEveryMs) {
+        ProcessMessages();
+        pumped_at_ = ::GetTickCount();
+    }
 }
 
 // The window of the form this dialog belongs to: the top-level one, also when the

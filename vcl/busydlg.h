@@ -35,6 +35,13 @@ public:
     unsigned MinDisplayMs() const { return min_display_ms_; }
     void SetMinDisplayMs(unsigned ms) { min_display_ms_ = ms; }
 
+    // One step of a long run, done more units towards Max, with the first line
+    // (rewritten only when it changes: a new song shows at once). Moving the bar
+    // costs more than the work of a step (a 32 KB chunk): it follows a few times
+    // a second and at the end. The messages waiting are handled every few
+    // milliseconds, so Cancel answers at once and the animation plays on.
+    void Advance(std::int64_t done, const std::string& line1);
+
     // Shows the dialog and handles the messages waiting; returns at once.
     void Show();
     // Hides it, first waiting (handling messages) until it has shown MinDisplayMs.
@@ -55,6 +62,7 @@ private:
     std::int64_t max_ = 100, position_ = 0;
     unsigned min_display_ms_ = 1000;
     DWORD shown_at_ = 0;
+    DWORD shown_step_at_ = 0, pumped_at_ = 0;  // Advance's last repaint and message handling
     BusyForm* form_ = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "vcl/listview.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -167,7 +168,8 @@ ListView::~ListView() = default;
 
 void ListView::CreateParams(vcl::CreateParams& params) {
     params.class_name = "SysListView32";
-    params.style = LVS_REPORT | (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS);
+    params.style = LVS_REPORT | (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS) |
+                   (owner_data_ ? LVS_OWNERDATA : 0);
     params.ex_style = WS_EX_CLIENTEDGE;
 }
 
@@ -177,7 +179,7 @@ void ListView::CreateWnd() {
     ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     ApplyStyle();
     for (size_t i = 0; i < columns_.size(); ++i) columns_[i]->Insert(static_cast<int>(i));
-    ::SendMessageW(Handle(), LVM_SETITEMCOUNT, items_.size(), 0);
+    ::SendMessageW(Handle(), LVM_SETITEMCOUNT, ItemCount(), LVSICF_NOSCROLL);
     for (auto& item : items_) item->Insert();
     if (update_count_ == 0) ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
 }
@@ -205,6 +207,8 @@ void ListView::ApplyStyle() {
     LONG_PTR style = ::GetWindowLongPtrW(Handle(), GWL_STYLE) & ~static_cast<LONG_PTR>(LVS_SINGLESEL | LVS_EDITLABELS);
     style |= (multi_select_ ? 0 : LVS_SINGLESEL) | (read_only_ ? 0 : LVS_EDITLABELS);
     ::SetWindowLongPtrW(Handle(), GWL_STYLE, style);
+    // An owner's rows keep their ticks with the owner: the window asks for them.
+    if (owner_data_) ::SendMessageW(Handle(), LVM_SETCALLBACKMASK, check_boxes_ ? LVIS_STATEIMAGEMASK : 0, 0);
 }
 
 ListColumn* ListView::AddColumn(const std::string& caption, int width, Alignment alignment) {
@@ -254,6 +258,7 @@ void ListView::SelectAll() {
 }
 
 int ListView::SelCount() const {
+    if (HWND wnd = Window()) return static_cast<int>(::SendMessageW(wnd, LVM_GETSELECTEDCOUNT, 0, 0));
     int count = 0;
     for (auto& item : items_) count += item->Selected() ? 1 : 0;
     return count;
@@ -297,6 +302,7 @@ void ListView::SetCheckBoxes(bool on) {
     ReadStates();
     check_boxes_ = on;
     ApplyStyle();
+    if (owner_data_ && HandleAllocated()) ::InvalidateRect(Handle(), nullptr, TRUE);
     // Without boxes a row shows no state image at all (some systems keep the old one).
     if (HandleAllocated())
         for (auto& item : items_)
@@ -304,12 +310,15 @@ void ListView::SetCheckBoxes(bool on) {
 }
 
 bool ListView::KeyboardMenuPoint(POINT& screen) {
-    ListItem* item = ItemFocused();
-    if (!item || !item->Selected()) item = Selected();
-    if (!item) return false;
+    int row = FocusedRow();
+    if (row < 0 || !RowSelected(row)) {
+        const std::vector<int> selected = SelectedRows();
+        row = selected.empty() ? -1 : selected.front();
+    }
+    if (row < 0) return false;
     RECT r{};
     r.left = LVIR_LABEL;
-    if (!::SendMessageW(Handle(), LVM_GETITEMRECT, item->Index(), reinterpret_cast<LPARAM>(&r))) return false;
+    if (!::SendMessageW(Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r))) return false;
     RECT client;
     ::GetClientRect(Handle(), &client);
     screen = {std::clamp(r.left + 8L, client.left, client.right), std::clamp((r.top + r.bottom) / 2, client.top, client.bottom)};
@@ -318,6 +327,17 @@ bool ListView::KeyboardMenuPoint(POINT& screen) {
 }
 
 LRESULT ListView::Notify(NMHDR* header) {
+    if (owner_data_) {
+        switch (header->code) {
+            case LVN_GETDISPINFOW: GiveRow(header); break;
+            case LVN_ODFINDITEMW: return FindRow(header);
+            case LVN_ITEMCHANGED:
+            case LVN_ODSTATECHANGED:
+                if (OnChange) OnChange(this, nullptr);
+                break;
+        }
+        return 0;
+    }
     if (header->code != LVN_ITEMCHANGED || !OnChange) return 0;
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
     if (!(change->uChanged & LVIF_STATE) || !((change->uNewState ^ change->uOldState) & (LVIS_STATEIMAGEMASK | LVIS_SELECTED)))
@@ -331,6 +351,119 @@ LRESULT ListView::Notify(NMHDR* header) {
 void ListView::ScaleBy(int multiplier, int divisor) {
     Control::ScaleBy(multiplier, divisor);
     for (auto& column : columns_) column->SetWidth(::MulDiv(column->Width(), multiplier, divisor));
+}
+
+// ---- The owner's rows
+
+void ListView::SetOwnerData(bool on) {
+    if (on == owner_data_) return;
+    owner_data_ = on;
+    if (HandleAllocated()) RecreateWnd();
+}
+
+void ListView::SetRowCount(int count) {
+    row_count_ = count;
+    if (HandleAllocated()) ::SendMessageW(Handle(), LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+}
+
+void ListView::RowsChanged() {
+    if (HandleAllocated()) ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void ListView::GiveRow(NMHDR* header) {
+    LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
+    if (item.iItem < 0 || item.iItem >= row_count_) return;
+    if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
+        row_text_ = platform::WideText(OnRowText ? OnRowText(item.iItem, item.iSubItem) : std::string());
+        const std::size_t length = std::min(row_text_.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+        std::copy_n(row_text_.c_str(), length, item.pszText);
+        item.pszText[length] = L'\0';
+    }
+    if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_STATEIMAGEMASK) && check_boxes_) {
+        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | (OnRowChecked && OnRowChecked(item.iItem) ? kChecked : kUnchecked);
+    }
+}
+
+LRESULT ListView::FindRow(NMHDR* header) {
+    const auto* find = reinterpret_cast<const NMLVFINDITEMW*>(header);
+    if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz || !OnRowText || row_count_ == 0) return -1;
+    const std::wstring typed = find->lvfi.psz;
+    const int start = find->iStart >= 0 && find->iStart < row_count_ ? find->iStart : 0;
+    for (int i = 0; i < row_count_; ++i) {
+        const int row = (start + i) % row_count_;
+        if (!(find->lvfi.flags & LVFI_WRAP) && row < start) break;
+        const std::wstring caption = platform::WideText(OnRowText(row, 0));
+        if (caption.size() < typed.size()) continue;
+        const bool partial = (find->lvfi.flags & LVFI_PARTIAL) != 0;
+        if (!partial && caption.size() != typed.size()) continue;
+        if (::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, caption.c_str(), static_cast<int>(typed.size()),
+                             typed.c_str(), static_cast<int>(typed.size())) == CSTR_EQUAL)
+            return row;
+    }
+    return -1;
+}
+
+bool ListView::ToggleTick(int row) {
+    if (row < 0 || row >= row_count_) return false;
+    if (OnRowCheck) OnRowCheck(row, !(OnRowChecked && OnRowChecked(row)));
+    ::SendMessageW(Handle(), LVM_REDRAWITEMS, row, row);
+    if (OnChange) OnChange(this, nullptr);
+    return true;
+}
+
+LRESULT ListView::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (owner_data_ && check_boxes_) {
+        if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
+            LVHITTESTINFO hit{};
+            hit.pt = {GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+            ::SendMessageW(Handle(), LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+            if ((hit.flags & LVHT_ONITEMSTATEICON) && hit.iItem >= 0) {
+                SetFocus();
+                ToggleTick(hit.iItem);
+                return 0;
+            }
+        } else if (msg == WM_KEYDOWN && wparam == VK_SPACE && ToggleTick(FocusedRow())) {
+            return 0;
+        }
+    }
+    return Control::WndProc(msg, wparam, lparam);
+}
+
+bool ListView::RowSelected(int row) const {
+    if (HWND wnd = Window()) return ::SendMessageW(wnd, LVM_GETITEMSTATE, row, LVIS_SELECTED) != 0;
+    return !owner_data_ && Item(row)->selected_;
+}
+
+void ListView::SetRowSelected(int row, bool on) {
+    if (!owner_data_) {
+        if (row >= 0) Item(row)->SetSelected(on);
+        else
+            for (auto& item : items_) item->SetSelected(on);
+    } else if (HandleAllocated()) {
+        SetState(Handle(), row, on ? LVIS_SELECTED : 0, LVIS_SELECTED);
+    }
+}
+
+std::vector<int> ListView::SelectedRows() const {
+    std::vector<int> rows;
+    if (HWND wnd = Window()) {
+        for (int row = -1; (row = static_cast<int>(::SendMessageW(wnd, LVM_GETNEXTITEM, row, LVNI_SELECTED))) >= 0;)
+            rows.push_back(row);
+    } else if (!owner_data_) {
+        for (auto& item : items_)
+            if (item->selected_) rows.push_back(item->index_);
+    }
+    return rows;
+}
+
+int ListView::FocusedRow() const {
+    if (HWND wnd = Window()) return static_cast<int>(::SendMessageW(wnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (ListItem* item = owner_data_ ? nullptr : ItemFocused()) return item->index_;
+    return -1;
+}
+
+void ListView::MakeRowVisible(int row) {
+    if (HandleAllocated()) ::SendMessageW(Handle(), LVM_ENSUREVISIBLE, row, FALSE);
 }
 
 }  // namespace vcl

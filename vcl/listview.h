@@ -1,5 +1,6 @@
 // The report-style list view (comctl32's SysListView32): columns, rows with a
-// caption, sub-items, a data value, a check box and a selection state.
+// caption, sub-items, a data value, a check box and a selection state; or rows
+// its owner keeps, asked for when they are painted.
 #pragma once
 
 #include <functional>
@@ -83,7 +84,8 @@ public:
     ListColumn* Column(int index) const { return columns_.at(index).get(); }
 
     ListItem* AddItem(const std::string& caption);
-    int ItemCount() const { return static_cast<int>(items_.size()); }
+    // The rows, the view's own or its owner's.
+    int ItemCount() const { return owner_data_ ? row_count_ : static_cast<int>(items_.size()); }
     ListItem* Item(int index) const { return items_.at(index).get(); }
     void DeleteItem(int index);
     void Clear();
@@ -111,14 +113,40 @@ public:
     void ScaleBy(int multiplier, int divisor) override;  // the columns' widths too
 
     // A row's tick or selection changed, by the user or in code; the row is null
-    // when every row changed at once.
+    // when every row changed at once, or the rows are the owner's.
     std::function<void(ListView*, ListItem*)> OnChange;
+
+    // Rows the owner keeps (a virtual list): the view holds only how many there
+    // are and asks for a row's texts and tick when it paints it, so a long list
+    // costs no more than the rows in sight. Rows are positions in the owner's
+    // data; nothing is copied and the view frees nothing. Switch it on before
+    // rows exist; items (AddItem) are not used then.
+    bool OwnerData() const { return owner_data_; }
+    void SetOwnerData(bool on);
+    // The owner's rows changed in number: selection and focus stay on the rows
+    // that remain, and the window paints anew.
+    void SetRowCount(int count);
+    // The owner changed texts or ticks of rows already shown.
+    void RowsChanged();
+    // The text of a row's column (0: the caption).
+    std::function<std::string(int row, int column)> OnRowText;
+    // A row's tick as the owner keeps it, and the user's (or the keyboard's) change of it.
+    std::function<bool(int row)> OnRowChecked;
+    std::function<void(int row, bool on)> OnRowCheck;
+
+    // Selection and focus by position, for either kind of row (window shown).
+    bool RowSelected(int row) const;
+    void SetRowSelected(int row, bool on);  // row -1: every row
+    std::vector<int> SelectedRows() const;
+    int FocusedRow() const;  // -1 when none
+    void MakeRowVisible(int row);
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
     void CreateWnd() override;
     void DestroyWnd() override;
     bool KeyboardMenuPoint(POINT& screen) override;
+    LRESULT WndProc(UINT msg, WPARAM wparam, LPARAM lparam) override;
     LRESULT Notify(NMHDR* header) override;
 
 private:
@@ -127,10 +155,20 @@ private:
     void ApplyStyle();
     void ReadStates();  // the window's check and selection states into the items
     void Renumber(int from);
+    // The window when it exists (asking for it never creates it), else null.
+    HWND Window() const { return HandleAllocated() ? const_cast<ListView*>(this)->Handle() : nullptr; }
+    LRESULT FindRow(NMHDR* header);  // the row whose caption begins with what the user typed
+    void GiveRow(NMHDR* header);  // an owner's row to the window (LVN_GETDISPINFO)
+    // An owner's tick the user switched, with the mouse on its box or the space bar:
+    // the window keeps no ticks of such rows, so the view switches it with the owner.
+    bool ToggleTick(int row);
 
     std::vector<std::unique_ptr<ListColumn>> columns_;
     std::vector<std::unique_ptr<ListItem>> items_;
     int update_count_ = 0;
+    int row_count_ = 0;  // the owner's rows
+    std::wstring row_text_;  // the text last given to the window, alive until it asks again
+    bool owner_data_ = false;
     bool grid_lines_ = false, row_select_ = false, multi_select_ = true, read_only_ = false,
          check_boxes_ = false;
 };

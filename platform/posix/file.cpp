@@ -254,6 +254,8 @@ void File::TakeOwnerAndModeOf(const std::string& original) {
 void File::ReplaceWith(File& replacement, const std::string& target) {
     // Both stay open, and this one locked, until the new name is on the disk.
     ReplaceFileAtomically(replacement.path_, target);
+    // The rename itself lives in the folder: sync it so a crash cannot undo it.
+    SyncFolderOf(target);
     replacement.Close();
     Close();
 }

@@ -1,5 +1,6 @@
 #include "platform/fs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -72,8 +73,34 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to) {
     if (FaultInjected(FsCall::Rename, to) ? (errno = EIO, true) : ::rename(from.c_str(), to.c_str()) != 0)
         throw FileError(FileErrorKind::Create, to,
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + std::strerror(errno));
-    // The rename itself lives in the folder: sync it so a crash cannot undo it.
-    SyncFolderOf(to);
+}
+
+// syncfs writes a volume's dirty data and names back and reports what failed on
+// the way (and since the last call), at the cost of one fsync or so: a run of
+// thousands of small files pays once instead of once per file and folder.
+void SyncWrittenFiles(const std::vector<std::string>& paths) {
+    std::vector<dev_t> synced;
+    std::string last_folder;
+    for (const std::string& path : paths) {
+        const auto fail = [&path](int err) {
+            throw FileError(FileErrorKind::Write, path, "Write error on \"" + path + "\". " + std::strerror(err));
+        };
+        if (FaultInjected(FsCall::Flush, path)) fail(EIO);
+        // A run's files mostly share their folder: each folder is looked at once.
+        if (FolderOf(path) == last_folder) continue;
+        last_folder = FolderOf(path);
+        const int folder = ::open(last_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder < 0) fail(errno);
+        struct stat st {};
+        int result = ::fstat(folder, &st);
+        if (result == 0 && std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+            result = ::syncfs(folder);
+            synced.push_back(st.st_dev);
+        }
+        const int err = errno;
+        ::close(folder);
+        if (result != 0) fail(err);
+    }
 }
 
 void MoveToNewName(const std::string& from, const std::string& to) {

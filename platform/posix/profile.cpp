@@ -143,7 +143,10 @@ void ReplaceContent(const std::string& file, const std::string& content) {
     bool ok = WriteAll(fd, content) && ::fchmod(fd, ModeFor(target)) == 0 && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     try {
-        if (ok) ReplaceFileAtomically(temp, target);
+        if (ok) {
+            ReplaceFileAtomically(temp, target);
+            SyncFolderOf(target);
+        }
     } catch (const FileError&) {
         ok = false;
     }

@@ -68,6 +68,24 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to) {
                         "Cannot replace \"" + to + "\" by \"" + from + "\". " + LastErrorText(::GetLastError()));
 }
 
+// Windows has no volume sync for a program without administrator rights: each
+// file is flushed (its data and the metadata the file system keeps with it).
+void SyncWrittenFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        const auto fail = [&path](DWORD err) {
+            throw FileError(FileErrorKind::Write, path, "Write error on \"" + path + "\". " + LastErrorText(err));
+        };
+        if (FaultInjected(FsCall::Flush, path)) fail(ERROR_IO_DEVICE);
+        HANDLE file = ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) fail(::GetLastError());
+        const BOOL flushed = ::FlushFileBuffers(file);
+        const DWORD err = ::GetLastError();
+        ::CloseHandle(file);
+        if (!flushed) fail(err);
+    }
+}
+
 void MoveToNewName(const std::string& from, const std::string& to) {
     const bool fault = FaultInjected(FsCall::Rename, to);
     if (fault || !::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_WRITE_THROUGH))

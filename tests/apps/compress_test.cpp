@@ -315,10 +315,11 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
     form.ShowModal();
     EXPECT_EQ(user.Finish(), "");
     ASSERT_EQ(form.SongsLV->ItemCount(), 1000);
+    ASSERT_EQ(form.Songs().size(), 1000u);
     std::vector<std::string> rows;
     for (int i = 0; i < 1000; ++i) {
-        rows.push_back(form.SongsLV->Item(i)->Caption());
-        EXPECT_EQ(TCompressForm::RowSize(form.SongsLV->Item(i)), std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
+        rows.push_back(form.Songs()[static_cast<std::size_t>(i)].Name);
+        EXPECT_EQ(form.Songs()[static_cast<std::size_t>(i)].Size, std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
     }
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, songs);

@@ -50,6 +50,42 @@ TEST_F(ExtractSongTest, WritesTheSongWholeAndLeavesNoPartFile) {
     EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
 }
 
+// A run is done only when every song it wrote is forced to the disk, once for the
+// whole run: each song is synced after the last one is written, none in between,
+// and a sync that fails at the end fails the run.
+TEST_F(ExtractSongTest, ARunMakesEverySongDurableOnceAtTheEndAndALateSyncFailureFailsIt) {
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "the last sync fails" : "every sync succeeds");
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        TTunesheafExtractor reader = Open();
+        std::vector<std::string> synced;
+        std::size_t written_before_first_sync = 0;
+        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+            if (call != platform::FsCall::Flush) return false;
+            if (synced.empty()) written_before_first_sync = fixtures::FileNames(out_).size();
+            synced.push_back(path);
+            return failing && path == Out("rain.mp3");
+        });
+        TExtractionRun run(reader);
+        bool done = run.Extract(0, Out("intro.mp3")) && run.Extract(1, Out("rain.mp3"));
+        EXPECT_TRUE(done);
+        try {
+            run.Finish();
+        } catch (const platform::FileError& error) {
+            done = false;
+            EXPECT_NE(std::string(error.what()).find(Out("rain.mp3")), std::string::npos) << error.what();
+        }
+        platform::SetFaultSource(nullptr);
+        EXPECT_EQ(done, !failing) << "a run whose songs could not be synced reports success";
+        EXPECT_EQ(synced, (std::vector<std::string>{Out("intro.mp3"), Out("rain.mp3")}));
+        EXPECT_EQ(written_before_first_sync, 2u) << "a song was synced before the run had written them all";
+        EXPECT_EQ(run.Written(), 2u);
+        EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), album_.songs[0].data);
+        EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
+    }
+}
+
 TEST_F(ExtractSongTest, ACancelMidwayLeavesNeitherPartNorDamagedOlderFile) {
     fixtures::WriteFile(Out("intro.mp3"), "the older file");
     TTunesheafExtractor reader = Open();

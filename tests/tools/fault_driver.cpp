@@ -81,9 +81,10 @@ void AtCall(long long n, bool kill) {
 int Extract(const std::string& archive, const std::string& folder) {
     tunesheaf::TTunesheafExtractor reader(archive);
     if (!reader.ReadArchive(false)) return E_BAD_ARCHIVE;
+    tunesheaf::TExtractionRun run(reader);
     for (std::size_t i = 0; i < reader.Songs.size(); ++i)
-        tunesheaf::ExtractSong(reader, static_cast<std::int32_t>(i),
-                               platform::JoinPath(folder, platform::BaseName(reader.Songs[i].Name)));
+        run.Extract(static_cast<std::int32_t>(i), platform::JoinPath(folder, platform::BaseName(reader.Songs[i].Name)));
+    run.Finish();
     return E_SUCCESS;
 }
 

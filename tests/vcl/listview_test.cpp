@@ -321,3 +321,123 @@ TEST_F(ListViewTest, ARightClickOrShiftF10OpensTheListsContextMenuAndTheChosenEn
 }
 
 }  // namespace
+
+// Rows the owner keeps: a song list as the windows hold it, ticks included.
+class OwnerRowsTest : public ListViewTest {
+protected:
+    struct Song {
+        std::string title;
+        bool ticked;
+    };
+    void SetUp() override {
+        ListViewTest::SetUp();
+        list->SetOwnerData(true);
+        list->OnRowText = [this](int row, int column) {
+            ++asked;
+            const Song& song = songs.at(static_cast<std::size_t>(row));
+            return column == 0 ? song.title : std::to_string(row) + ".00";
+        };
+        list->OnRowChecked = [this](int row) { return songs.at(static_cast<std::size_t>(row)).ticked; };
+        list->OnRowCheck = [this](int row, bool on) { songs.at(static_cast<std::size_t>(row)).ticked = on; };
+    }
+    void Fill(int count) {
+        for (int i = 0; i < count; ++i) songs.push_back({"Chanson n° " + std::to_string(songs.size()), false});
+        list->SetRowCount(static_cast<int>(songs.size()));
+    }
+    std::vector<Song> songs;
+    int asked = 0;
+};
+
+TEST_F(OwnerRowsTest, OnlyTheRowsInSightAreAskedForAndTheTextsAreTheOwners) {
+    Fill(10000);
+    list->SetParent(panel);
+    HWND wnd = list->Handle();
+    EXPECT_TRUE(::GetWindowLongPtrA(wnd, GWL_STYLE) & LVS_OWNERDATA);
+    EXPECT_TRUE(PumpUntil([&] { return ::GetUpdateRect(wnd, nullptr, FALSE) == FALSE; }, 5000));
+    EXPECT_EQ(::SendMessageA(wnd, LVM_GETITEMCOUNT, 0, 0), 10000);
+    EXPECT_GT(asked, 0) << "the painted rows were asked for";
+    EXPECT_LT(asked, 200) << "rows out of sight were asked for";
+    songs.resize(3);
+    list->SetRowCount(3);
+    User u;
+    EXPECT_EQ(u.ListItems(wnd), (std::vector<std::string>{"Chanson n° 0", "Chanson n° 1", "Chanson n° 2"}));
+    EXPECT_EQ(u.ListItems(wnd, 1), (std::vector<std::string>{"0.00", "1.00", "2.00"}));
+    songs[1].title = "Renamed";
+    list->RowsChanged();
+    EXPECT_EQ(u.ListItems(wnd)[1], "Renamed");
+}
+
+TEST_F(OwnerRowsTest, TicksByMouseKeyboardAndCodeLiveInTheOwnersDataAndSurviveBoxesSwitchedOffAndOn) {
+    list->SetCheckBoxes(true);
+    list->SetMultiSelect(false);
+    Fill(4);
+    list->SetParent(panel);
+    int changes = 0;
+    list->OnChange = [&](vcl::ListView*, vcl::ListItem* row) {
+        EXPECT_EQ(row, nullptr);
+        ++changes;
+    };
+    Drive([](User& u, HWND wnd) {
+        u.ClickListCheckBox(wnd, 1);
+        u.ClickListItem(wnd, 2);
+        if (!u.WaitFor([&] { return u.ListSelected(wnd, 2); })) throw fixtures::DriverError("row 2 not selected");
+        u.Key(VK_SPACE);
+        if (!u.WaitFor([&] { return u.ListChecked(wnd, 2); })) throw fixtures::DriverError("space did not tick row 2");
+        u.Key(VK_DOWN);
+        if (!u.WaitFor([&] { return u.ListSelected(wnd, 3); })) throw fixtures::DriverError("down did not move");
+    });
+    const bool after_user[] = {false, true, true, false};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(songs[static_cast<std::size_t>(i)].ticked, after_user[i]) << i;
+    EXPECT_GT(changes, 0);
+    EXPECT_EQ(list->SelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(list->FocusedRow(), 3);
+
+    songs[0].ticked = true;  // by the owner, then shown
+    list->RowsChanged();
+    HWND wnd = list->Handle();
+    User u;
+    list->SetCheckBoxes(false);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(u.ListChecked(wnd, i)) << "no boxes shown, row " << i;
+    list->SetCheckBoxes(true);
+    const bool expected[] = {true, true, true, false};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(u.ListChecked(wnd, i), expected[i]) << i;
+    list->RecreateWnd();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(u.ListChecked(list->Handle(), i), expected[i]) << i;
+}
+
+TEST_F(OwnerRowsTest, SelectionByPositionAndRowsAddedOrTakenAway) {
+    Fill(5);
+    list->SetParent(panel);
+    list->SetRowSelected(1, true);
+    list->SetRowSelected(3, true);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(list->SelCount(), 2);
+    Fill(5);  // appended: the selection stays
+    EXPECT_EQ(list->ItemCount(), 10);
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{1, 3}));
+    list->SelectAll();
+    EXPECT_EQ(list->SelCount(), 10);
+    songs.resize(2);
+    list->SetRowCount(2);  // rows taken away take their selection with them
+    EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0, 1}));
+    list->SetRowSelected(-1, false);
+    EXPECT_TRUE(list->SelectedRows().empty());
+    EXPECT_FALSE(list->RowSelected(0));
+}
+
+TEST_F(OwnerRowsTest, TypingTheStartOfATitleSelectsItsRowAndOtherKeysFindNothing) {
+    list->SetMultiSelect(false);
+    Fill(3);
+    songs.push_back({"Zoë", false});
+    songs.push_back({"Été", false});
+    list->SetRowCount(static_cast<int>(songs.size()));
+    list->SetParent(panel);
+    Drive([](User& u, HWND wnd) {
+        u.ClickListItem(wnd, 1);
+        if (!u.WaitFor([&] { return u.ListSelected(wnd, 1); })) throw fixtures::DriverError("row 1 not selected");
+        u.Key('Z');
+        if (!u.WaitFor([&] { return u.ListSelected(wnd, 3); })) throw fixtures::DriverError("Z did not find Zoë");
+        u.CtrlKey('A', [] { return true; });  // no title starts with its character
+    });
+    EXPECT_EQ(list->SelectedRows(), std::vector<int>{3});
+}

@@ -274,7 +274,8 @@ void ShowCompressor() {
     TCompressForm form(nullptr);
     const std::filesystem::path folder = SampleFolder();
     form.AddSongFiles(SampleSongs(folder));
-    form.SongsLV->Item(1)->SetSelected(true);
+    form.SongsLV->Handle();  // the window keeps the selection
+    form.SongsLV->SetRowSelected(1, true);
     form.ArtistEdit->SetText("Zoë Müller");
     form.AlbumEdit->SetText("Grüße aus Zürich");
     form.WrapperEdit->SetText("Pat Wrapper");
