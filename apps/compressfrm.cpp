@@ -412,9 +412,13 @@ void TCompressForm::RemoveActionExecute() {
     if (selected.empty()) return;
     std::vector<char> removed(songs_.size(), 0);
     for (int row : selected) removed.at(static_cast<std::size_t>(row)) = 1;
+    // A song kept in its place is left alone: moving a string onto itself empties it.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < songs_.size(); ++i)
-        if (!removed[i]) songs_[kept++] = std::move(songs_[i]);
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+        if (removed[i]) continue;
+        if (kept != i) songs_[kept] = std::move(songs_[i]);
+        ++kept;
+    }
     songs_.resize(kept);
     // The row after the first removed one takes the selection (or the new last row).
     SongsLV->SetRowCount(0);
