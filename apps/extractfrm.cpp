@@ -166,6 +166,7 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     InvertSelectionAction = action("InvertSelectionAction", "&Invert selection", vcl::scCtrl | 'I',
                                    &TExtractForm::InvertSelectionActionExecute);
     ReloadAction = action("ReloadAction", "&Reload", VK_F5, &TExtractForm::ReloadActionExecute);
+    ReloadAction->SetEnabled(false);  // until an album is loaded
     AboutAction = action("AboutAction", "&About...", vcl::scNone, &TExtractForm::AboutActionExecute);
     EnableTimer = load.Add<vcl::Timer>("EnableTimer", [&](vcl::Timer& t) {
         t.SetInterval(250);
