@@ -8,7 +8,7 @@
 // with an album loaded and songs ticked; compressor is the compressor window with an
 // album's songs listed, compressor-about the same with its About box opened through
 // its Help menu; extractor-menu and compressor-menu show the window sorted by a
-// column (a click on its header) with its File or Edit menu open; progress is the progress dialog of a long run; --tab clicks a tab of
+// column (the extractor by size, largest first) with its File or Edit menu open; progress is the progress dialog of a long run; --tab clicks a tab of
 // the shown window; --rect writes the shown window's screen rectangle.
 #include <windows.h>
 
@@ -137,7 +137,7 @@ DWORD g_close_at = 0;
 bool g_tick = false;
 bool g_open_about = false;
 int g_select_row = -1;  // a row of the compressor's list to select once it shows
-int g_sort_column = -1;  // the header to click, then the menu to open by its letter
+int g_sort_column = -1, g_sort_clicks = 1;  // the header to click, then the menu to open by its letter
 char g_menu = 0;
 
 // Chooses Help > About in the window's menu bar, as a click there does.
@@ -167,7 +167,7 @@ void SortAndOpenMenu(HWND shown, HWND list) {
             ::PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
             ::PostMessageA(header, WM_LBUTTONUP, 0, at);
         }
-        g_sort_column = -1;
+        if (--g_sort_clicks == 0) g_sort_column = -1;
         return;
     }
     ::PostMessageA(shown, WM_SYSCOMMAND, SC_KEYMENU, g_menu);
@@ -179,7 +179,15 @@ void TickSongs(HWND shown) {
     HWND list = nullptr;
     ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
     if (!list || ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 0) return;
-    for (int row : {0, 2, 3}) ListView_SetCheckState(list, row, TRUE);
+    // A click on each box, as a user ticks: the window keeps the ticks, not the list.
+    for (int row : {0, 2, 3}) {
+        RECT bounds{}, label{};
+        ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+        ListView_GetItemRect(list, row, &label, LVIR_LABEL);
+        const LPARAM at = MAKELPARAM((bounds.left + label.left) / 2, (bounds.top + bounds.bottom) / 2);
+        ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+    }
     g_tick = false;
 }
 
@@ -349,7 +357,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (show == "album" || show == "config") {
         result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
     } else if (show == "extractor" || show == "extractor-menu") {
-        if (show == "extractor-menu") g_sort_column = 1, g_menu = 'f';
+        if (show == "extractor-menu") g_sort_column = 1, g_sort_clicks = 2, g_menu = 'f';  // the largest first
         result = ShowExtractor(Option("--plugin", "songcrate.wcx"));
     } else if (show == "compressor" || show == "compressor-about" || show == "compressor-menu") {
         g_open_about = show == "compressor-about";
