@@ -534,6 +534,8 @@ LRESULT ListView::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
                 if (OnRowsDropped) OnRowsDropped(this, before);
                 return result;
             }
+            case WM_GETDLGCODE:
+                return DLGC_WANTALLKEYS;  // Escape ends the drag, not the dialog manager
             case WM_KEYDOWN:
                 if (wparam != VK_ESCAPE) break;
                 EndRowDrag();

@@ -1011,6 +1011,35 @@ TEST_F(CompressorTest, TheAlbumIsWrittenInTheOrderShownAfterEveryKindOfMove) {
     }
 }
 
+TEST_F(CompressorTest, EscapeDuringARowDragLeavesTheOrderAsItWas) {
+    TCompressForm form(nullptr);
+    const auto songs = MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}, {"c.mp3", 30}});
+    form.AddSongFiles(songs);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        // While the row is dragged the list holds the mouse; Escape lets it go.
+        const auto holding = [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(list, nullptr), &info) && info.hwndCapture == list;
+        };
+        u.DragListRow(list, 2, 0, [&] {
+            ASSERT_TRUE(u.WaitFor(holding));
+            u.Key(VK_ESCAPE);
+            EXPECT_TRUE(u.WaitFor([&] { return !holding(); })) << "Escape ends the drag";
+        });
+        // The next drag moves its row from the order the first one left.
+        u.DragListRow(list, 1, 0);
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(list) == std::vector<std::string>{songs[1], songs[0], songs[2]}; }))
+            << ::testing::PrintToString(u.ListItems(list));
+        EXPECT_TRUE(::IsWindowVisible(window)) << "Escape left the window open";
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
 TEST_F(CompressorTest, SortByNameKeepsNamesThatCompareEqualInTheirOrder) {
     // One name in two folders, in two letter cases: equal for a Windows user.
     std::vector<std::string> paths;

@@ -554,7 +554,7 @@ int User::ListSortArrow(HWND list, int column) {
     return (item.fmt & HDF_SORTUP) ? 1 : (item.fmt & HDF_SORTDOWN) ? -1 : 0;
 }
 
-void User::DragListRow(HWND list, int row, int onto) {
+void User::DragListRow(HWND list, int row, int onto, const std::function<void()>& held) {
     const int count = static_cast<int>(ListItems(list).size());
     Ask(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
     const RECT from = ListItemRect(list, row, LVIR_LABEL);
@@ -568,6 +568,7 @@ void User::DragListRow(HWND list, int row, int onto) {
     MouseInput(start, MOUSEEVENTF_LEFTDOWN);
     for (int step = 1; step <= 10; ++step)
         MouseInput({start.x, start.y + (end.y - start.y) * step / 10}, 0);
+    if (held) held();
     MouseInput(end, MOUSEEVENTF_LEFTUP);
 }
 

@@ -117,8 +117,9 @@ public:
     int ListSortArrow(HWND list, int column);
     // Drags a row with the mouse through the system's input, as a hand does:
     // pressed on its text, moved in steps and let go over the upper part of row
-    // `onto`, or over the lower part of the last row when onto is the row count.
-    void DragListRow(HWND list, int row, int onto);
+    // `onto`, or over the lower part of the last row when onto is the row count;
+    // `held` runs while the button is still down over `onto`.
+    void DragListRow(HWND list, int row, int onto, const std::function<void()>& held = nullptr);
     // Files dropped on a window of this process as the shell delivers a drop from
     // Explorer: a WM_DROPFILES carrying the wide names.
     void DropFiles(HWND wnd, const std::vector<std::string>& files);
