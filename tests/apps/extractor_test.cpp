@@ -783,7 +783,9 @@ TEST_F(ExtractorApp, ColumnHeadersSortTheSongsTheTicksGoWithThemAndTheTickedOnes
         std::wstring wide(MAX_PATH, L'\0');
         wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(1252, 0, song.name.c_str(), -1, &wide[0], MAX_PATH) - 1));
         const std::filesystem::path file = std::filesystem::path(out_) / wide;
-        if (std::filesystem::exists(file)) EXPECT_TRUE(fixtures::ReadFileAt(file) == song.data) << out_;
+        if (std::filesystem::exists(file)) {
+            EXPECT_TRUE(fixtures::ReadFileAt(file) == song.data) << out_;
+        }
     }
 }
 
