@@ -442,7 +442,7 @@ void TCompressForm::MoveDownActionExecute() { MoveSelected(1); }
 void TCompressForm::SortByNameActionExecute() { SongsLV->Sort(0, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
-    BusyDlg->Advance(size, [&] { return "Compressing " + NamePart(names_.ToNativeForDisplay(name)); });
+    BusyDlg->Advance(size, "Compressing " + NamePart(names_.ToNativeForDisplay(name)));
     return !Cancelled;
 }
 

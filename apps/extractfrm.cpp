@@ -547,7 +547,7 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
 
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
     // The name the song is written under, not the one stored with its folders.
-    BusyDlg->Advance(Size, [&] { return "Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)); });
+    BusyDlg->Advance(Size, "Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
     return !Cancelled;
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <unordered_set>
+#include <nlohmann/json.hpp>
 
 #include "cli/errors.h"
 #include "cli/progress.h"
@@ -165,7 +165,7 @@ std::vector<std::size_t> SelectSongs(const TTunesheafExtractor& reader, const pl
 ExtractionPlan PlanDestinations(const TTunesheafExtractor& reader, const platform::TextConverter& text,
                                 const std::vector<std::size_t>& selected, const std::string& folder, bool overwrite) {
     ExtractionPlan plan;
-    std::vector<std::string> keys;
+    std::unordered_set<std::string> keys;
     for (std::size_t index : selected) {
         const TSong& song = reader.Songs[index];
         std::string name;
@@ -182,15 +182,14 @@ ExtractionPlan PlanDestinations(const TTunesheafExtractor& reader, const platfor
             continue;
         }
         const std::string path = platform::JoinPath(folder, name);
-        if (platform::SameFile(path, reader.FileName))
+        // One look at a new file's name; the rest only for a file that is there.
+        const bool there = platform::PathExists(path);
+        if (there && platform::SameFile(path, reader.FileName))
             throw Refusal(path, "is the album archive being read; no song is written over it.");
-        const std::string key = platform::AnsiUpperCase(name);
-        if (std::find(keys.begin(), keys.end(), key) != keys.end())
+        if (!keys.insert(platform::AnsiUpperCase(name)).second)
             throw Refusal(path, "two songs of the archive would both be written to this file.");
-        keys.push_back(key);
-        if (platform::IsDirectory(path)) throw Refusal(path, "a folder of this name is in the way.");
-        if (!overwrite && platform::PathExists(path))
-            throw Refusal(path, "exists already; give --overwrite to replace it.");
+        if (there && platform::IsDirectory(path)) throw Refusal(path, "a folder of this name is in the way.");
+        if (there && !overwrite) throw Refusal(path, "exists already; give --overwrite to replace it.");
         plan.destinations.push_back({index, path});
     }
     return plan;

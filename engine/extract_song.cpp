@@ -9,14 +9,12 @@ std::string ReservePartName(const std::string& dest) {
     constexpr int kTries = 100;
     for (int i = 0;; ++i) {
         const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
-        if (!platform::PathExists(name)) {
-            try {
-                platform::File(name, platform::File::Mode::CreateNew);
-                return name;
-            } catch (const platform::FileError&) {
-                // Only a name taken meanwhile is worth another try.
-                if (!platform::PathExists(name)) throw;
-            }
+        try {
+            platform::File(name, platform::File::Mode::CreateNew);
+            return name;
+        } catch (const platform::FileError&) {
+            // Only a name taken is worth another try.
+            if (!platform::PathExists(name)) throw;
         }
         // A name that always exists (a device's) must not make the search endless.
         if (i >= kTries)

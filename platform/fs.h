@@ -75,8 +75,11 @@ FileStamp StampOf(const std::string& path);
 
 // True when both paths lead to one existing file, whatever links or spellings lie between.
 inline bool SameFile(const std::string& a, const std::string& b) {
-    const FileStamp x = StampOf(a), y = StampOf(b);
-    return x.size >= 0 && y.size >= 0 && x.volume == y.volume && x.id == y.id;
+    // Most often a is a new file's name: then b need not be looked at.
+    const FileStamp x = StampOf(a);
+    if (x.size < 0) return false;
+    const FileStamp y = StampOf(b);
+    return y.size >= 0 && x.volume == y.volume && x.id == y.id;
 }
 
 // Puts from in place of to in one step: readers see either the old or the new

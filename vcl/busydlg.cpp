@@ -296,13 +296,13 @@ void BusyDialog::SetPosition(std::int64_t position) {
     if (form_) form_->bar->SetPosition(position_);
 }
 
-void BusyDialog::Advance(std::int64_t done, const std::function<std::string()>& line1) {
+void BusyDialog::Advance(std::int64_t done, const std::string& line1) {
     constexpr DWORD kShowEveryMs = 100, kPumpEveryMs = 20;
+    SetLine1(line1);
     const bool reached_end = position_ < max_ && position_ + done >= max_;
     position_ = std::clamp<std::int64_t>(position_ + done, 0, max_);
     const DWORD now = ::GetTickCount();
     if (now - shown_step_at_ >= kShowEveryMs || reached_end) {
-        if (line1) SetLine1(line1());
         if (form_) form_->bar->SetPosition(position_);
         shown_step_at_ = now;
     }

@@ -35,12 +35,12 @@ public:
     unsigned MinDisplayMs() const { return min_display_ms_; }
     void SetMinDisplayMs(unsigned ms) { min_display_ms_ = ms; }
 
-    // One step of a long run, done more units towards Max. Repainting the bar or
-    // the line costs more than the work of a step (a 32 KB chunk): they follow a
-    // few times a second and at the end, the line's text asked for only then. The
-    // messages waiting are handled every few milliseconds, so Cancel answers at
-    // once and the animation plays on.
-    void Advance(std::int64_t done, const std::function<std::string()>& line1);
+    // One step of a long run, done more units towards Max, with the first line
+    // (rewritten only when it changes: a new song shows at once). Moving the bar
+    // costs more than the work of a step (a 32 KB chunk): it follows a few times
+    // a second and at the end. The messages waiting are handled every few
+    // milliseconds, so Cancel answers at once and the animation plays on.
+    void Advance(std::int64_t done, const std::string& line1);
 
     // Shows the dialog and handles the messages waiting; returns at once.
     void Show();

@@ -80,12 +80,16 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to) {
 // thousands of small files pays once instead of once per file and folder.
 void SyncWrittenFiles(const std::vector<std::string>& paths) {
     std::vector<dev_t> synced;
+    std::string last_folder;
     for (const std::string& path : paths) {
         const auto fail = [&path](int err) {
             throw FileError(FileErrorKind::Write, path, "Write error on \"" + path + "\". " + std::strerror(err));
         };
         if (FaultInjected(FsCall::Flush, path)) fail(EIO);
-        const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // A run's files mostly share their folder: each folder is looked at once.
+        if (FolderOf(path) == last_folder) continue;
+        last_folder = FolderOf(path);
+        const int folder = ::open(last_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder < 0) fail(errno);
         struct stat st {};
         int result = ::fstat(folder, &st);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/format.h"
+#include "platform/faults.h"
 #include "platform/fs.h"
 #include "tests/controls/window_fixture.h"
 #include "tests/support/dialog_driver.h"
@@ -74,6 +75,55 @@ TEST_F(ExtractFormTest, SongsThatDoNotFitInWholeClustersAreRefused) {
     EXPECT_EQ(asked, out_ + "\\");
     for (const fixtures::Song& song : album_.songs)
         EXPECT_TRUE(fixtures::ReadFile(out_ + "\\" + song.name) == song.data) << song.name;
+}
+
+// "Extraction completed" only once every song is on the disk: each is synced after
+// the last one is written, and a sync that fails then is an error, not a success.
+TEST_F(ExtractFormTest, ARunSaysItIsDoneOnlyWhenEverySongIsSyncedAfterTheLast) {
+    const struct {
+        const char* what;
+        bool failing;
+        std::string shown;
+    } cases[] = {
+        {"every sync succeeds", false, "Songcrate: Extraction completed"},
+        {"the last song's sync fails", true,
+         "Error: Write error on \"" + out_ + "\\song0.mp3\". "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        std::vector<std::string> synced;
+        std::size_t written_before_first_sync = 0;
+        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+            if (call != platform::FsCall::Flush) return false;
+            if (synced.empty()) written_before_first_sync = fixtures::FileNames(out_).size();
+            synced.push_back(path);
+            return c.failing && path == out_ + "\\song0.mp3";
+        });
+        TExtractForm form(nullptr);
+        form.ArchiveEdit->SetFileName(archive_);
+        form.DestEdit->SetPath(out_);
+        ASSERT_TRUE(form.LoadArchive(true));
+        std::string shown;
+        UserScript user([&](User& u) {
+            HWND wnd = u.WaitWindow("Songcrate Extractor");
+            HWND extract = u.Child(wnd, "Button", "Extract");
+            u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 3); });
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+            u.Click(extract);
+            shown = u.AnswerMessageBox("OK");
+            u.CloseBox(wnd);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+        platform::SetFaultSource(nullptr);
+        EXPECT_EQ(shown.substr(0, c.shown.size()), c.shown) << shown;
+        std::vector<std::string> all;
+        for (const fixtures::Song& song : album_.songs) all.push_back(out_ + "\\" + song.name);
+        EXPECT_EQ(synced, all);
+        EXPECT_EQ(written_before_first_sync, album_.songs.size()) << "a song was synced before the last was written";
+    }
 }
 
 TEST_F(ExtractFormTest, SongsNoFileCanTakeAreNamedOnceTheOthersAreOut) {

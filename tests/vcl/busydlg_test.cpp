@@ -275,11 +275,11 @@ TEST_F(BusyDialogTest, CloseWaitsForTheMinimumDisplayTimeHandlingMessages) {
 
 }  // namespace
 
-// A run reports every 32 KB chunk: the dialog shows a few of the reports a second
-// (each repaint costs more than a chunk) and the last, and Cancel still answers
-// within 100 ms while the run goes on.
-TEST_F(BusyDialogTest, StepsOfARunShowAFewTimesASecondAndCancelAnswersWithinATenthOfASecond) {
-    constexpr std::int64_t kSteps = 1 << 30;
+// A run reports every 32 KB chunk: the dialog moves its bar a few times a second
+// (each repaint costs more than a chunk) and at the end, shows each new line at
+// once, and Cancel still answers within 100 ms while the run goes on.
+TEST_F(BusyDialogTest, StepsOfARunMoveTheBarAFewTimesASecondAndCancelAnswersWithinATenthOfASecond) {
+    constexpr std::int64_t kSteps = 1000000;  // the bar's 10,000 places: one every 100 steps
     busy->SetMax(kSteps);
     busy->SetPosition(0);
     busy->Show();
@@ -295,15 +295,25 @@ TEST_F(BusyDialogTest, StepsOfARunShowAFewTimesASecondAndCancelAnswersWithinATen
         clicked_at = MsSince(start);
         u.Click(cancel);
     });
-    int lines = 0;
+    int moves = 0;
+    LRESULT shown = 0;
     std::int64_t steps = 0;
+    std::string line;
     long long cancelled_at = -1;
     while (steps < kSteps && MsSince(start) < 10000) {
         const auto step_start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - step_start < std::chrono::microseconds(20)) {
         }
-        busy->Advance(1, [&] { return "Song " + std::to_string(++lines); });
+        const bool new_song = steps % 2000 == 0;
+        if (new_song) line = "Song " + std::to_string(steps / 2000);
+        busy->Advance(1, line);
         ++steps;
+        const LRESULT now = ::SendMessageA(bar, PBM_GETPOS, 0, 0);
+        moves += now != shown;
+        shown = now;
+        if (new_song) {
+            EXPECT_EQ(User().Text(User().Child(busy->Handle(), "Static", "", 0)), line) << "shown at once";
+        }
         if (cancels > 0) {
             cancelled_at = MsSince(start);
             break;
@@ -315,12 +325,12 @@ TEST_F(BusyDialogTest, StepsOfARunShowAFewTimesASecondAndCancelAnswersWithinATen
     ASSERT_GE(clicked_at.load(), 0);
     ASSERT_GE(cancelled_at, 0) << "Cancel never reached the run";
     EXPECT_LT(cancelled_at - clicked_at.load(), 100) << "Cancel answered late";
-    EXPECT_GT(steps, 10 * lines) << steps << " steps, " << lines << " shown";
-    EXPECT_LE(lines, ran_ms / 100 + 2) << "shown more often than a few times a second";
+    EXPECT_GT(steps / 100, 3 * moves) << steps << " steps, the bar moved " << moves << " times";
+    EXPECT_LE(moves, ran_ms / 100 + 2) << "moved more often than a few times a second";
     EXPECT_EQ(busy->Position(), steps);
     // The end always shows.
     busy->SetMax(steps + 10);
-    busy->Advance(10, nullptr);
+    busy->Advance(10, line);
     EXPECT_EQ(::SendMessageA(bar, PBM_GETPOS, 0, 0), 10000);
     busy->SetMinDisplayMs(0);
     busy->Close();

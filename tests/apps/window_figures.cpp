@@ -1,0 +1,323 @@
+// Figures of the windows, measured as a user meets them, each beside the
+// command-line tool on the same songs: packing and extracting an album of large
+// songs, Cancel during a packing run, a 10,000-song album opened against a 4-song
+// one, 10,000 small songs extracted, 1,000 files added through the open dialog.
+// Each figure is the median of FIGURE_RUNS runs (default 3); FIGURE_MB sets the
+// size of the large album (default 1024 MiB). Too long for every test run:
+// bench/window-figures builds and runs it, and prints each figure beside its goal.
+// Lines "FIGURE <key> <seconds>" are for that script.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "apps/compressfrm.h"
+#include "engine/writer.h"
+#include "platform/file.h"
+#include "tests/support/dialog_driver.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/module.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using fixtures::User;
+using fixtures::UserScript;
+using RunFn = void(WINAPI*)(const char*);
+
+constexpr char kCompressorSettings[] = "SOFTWARE\\Norvalis\\Songcrate 1.0\\Compressor\\Settings";
+constexpr char kExtractorSettings[] = "SOFTWARE\\Norvalis\\Songcrate 1.0\\Extractor\\Settings";
+constexpr int kLong = 600000;  // bound of every wait for a run to end
+
+int EnvNumber(const char* name, int fallback) {
+    const char* text = std::getenv(name);
+    return text && std::atoi(text) > 0 ? std::atoi(text) : fallback;
+}
+
+const int kRuns = EnvNumber("FIGURE_RUNS", 3);
+const int kMegabytes = EnvNumber("FIGURE_MB", 1024);
+
+double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The median of the runs, printed for the script with every run beside it.
+void Figure(const std::string& key, const std::vector<double>& runs) {
+    std::string each;
+    for (double run : runs) each += (each.empty() ? "" : " ") + std::to_string(run);
+    std::printf("FIGURE %s %.4f runs: %s\n", key.c_str(), Median(runs), each.c_str());
+}
+
+void PutString(const char* key, const char* name, const std::string& text) {
+    ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+}
+
+double TimeTool(const std::vector<std::string>& args) {
+    const Clock::time_point start = Clock::now();
+    const fixtures::ProcessResult tool = fixtures::Run(fixtures::ProgramBeside("songcrate"), args);
+    const double seconds = Seconds(start, Clock::now());
+    EXPECT_EQ(tool.exitCode, 0) << tool.err;
+    return seconds;
+}
+
+// The message box that ends a run: when it showed, and its text once answered.
+std::string AwaitEnd(User& u, Clock::time_point& shown) {
+    u.WaitFor([] { return ::FindWindowA("#32770", nullptr) != nullptr; }, kLong);
+    shown = Clock::now();
+    return u.AnswerMessageBox("OK", kLong);
+}
+
+// The window has painted everything and handles messages again.
+bool Idle(User& u, HWND wnd) { return ::GetUpdateRect(wnd, nullptr, FALSE) == FALSE && u.Answers(wnd); }
+
+class WindowFigures : public ::testing::Test {
+protected:
+    // Songs of the given size, written piecewise.
+    std::vector<std::string> MakeSongs(const std::string& folder, int count, std::size_t size) {
+        std::filesystem::create_directories(folder);
+        std::vector<std::string> songs;
+        const std::string chunk = fixtures::SongBytes(std::min<std::size_t>(size, 1 << 20), 5);
+        for (int i = 0; i < count; ++i) {
+            songs.push_back(folder + "\\Song " + std::to_string(i) + ".mp3");
+            platform::File file(songs.back(), platform::File::Mode::Create);
+            for (std::size_t written = 0; written < size; written += chunk.size())
+                file.Write(chunk.data(), std::min(chunk.size(), size - written));
+        }
+        return songs;
+    }
+    std::string Fresh(const std::string& name) {
+        const std::string folder = dir / name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    // RunExtractorApp on the album, the user's steps, the window closed after them.
+    void Extractor(const std::string& archive, const std::function<void(User&, HWND)>& steps) {
+        const RunFn run = plugin.Get<RunFn>("RunExtractorApp");
+        UserScript user([&](User& u) {
+            HWND wnd = u.WaitWindow("Songcrate Extractor", "", 120000);
+            steps(u, wnd);
+            u.CloseBox(wnd);
+            u.WaitGone("Songcrate Extractor");
+        });
+        run(archive.c_str());
+        EXPECT_EQ(user.Finish(), "");
+    }
+    // Extract every song of the album through the window into folder: click on
+    // Extract to the box that says it is done.
+    double ExtractThroughWindow(const std::string& archive, const std::string& folder, int songs) {
+        PutString(kExtractorSettings, "Destination", folder);
+        double seconds = 0;
+        Extractor(archive, [&](User& u, HWND wnd) {
+            HWND list = u.Child(wnd, "SysListView32");
+            HWND extract = u.Child(wnd, "Button", "Extract");
+            u.CtrlKey('A', [&] { return u.ListChecked(list, songs - 1); });
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+            const Clock::time_point start = Clock::now();
+            u.Click(extract);
+            Clock::time_point shown;
+            EXPECT_EQ(AwaitEnd(u, shown), "Songcrate: Extraction completed");
+            seconds = Seconds(start, shown);
+        });
+        return seconds;
+    }
+
+    fixtures::TempDir dir;
+    fixtures::Module plugin;
+};
+
+// Four songs packed through the compressor window (click on Compress to the box
+// that says it is done) and by `songcrate create`; then that album extracted
+// through the extractor window and by `songcrate extract`.
+TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) {
+    const std::vector<std::string> songs =
+        MakeSongs(dir / "songs", 4, static_cast<std::size_t>(kMegabytes) * (1 << 20) / 4);
+    const std::string by_tool = dir / "tool.mp3";
+    std::vector<double> window_runs, tool_runs;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string by_window = dir / "window.mp3";
+        std::filesystem::remove(by_window);
+        std::filesystem::remove(by_tool);
+        PutString(kCompressorSettings, "Archive", by_window);
+        PutString(kCompressorSettings, "Wrapper", "Bench");
+        PutString(kCompressorSettings, "Artist", "Bench");
+        PutString(kCompressorSettings, "Album", "Large");
+        const DWORD id = 7;
+        ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, kCompressorSettings, "WrapperID", REG_DWORD, &id, sizeof id);
+        TCompressForm form(nullptr);
+        form.AddSongFiles(songs);
+        UserScript user([&](User& u) {
+            HWND window = u.WaitWindow("Songcrate - Compressor");
+            HWND button = u.Child(window, "Button", "&Compress");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }));
+            const Clock::time_point start = Clock::now();
+            u.Click(button);
+            Clock::time_point shown;
+            EXPECT_EQ(AwaitEnd(u, shown), "Songcrate: Compression completed");
+            window_runs.push_back(Seconds(start, shown));
+            u.CloseBox(window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+        std::vector<std::string> args = {"-q", "create", by_tool};
+        args.insert(args.end(), songs.begin(), songs.end());
+        for (const char* field : {"--artist", "Bench", "--album", "Large", "--wrapper", "Bench", "--wrapper-id", "7"})
+            args.push_back(field);
+        tool_runs.push_back(TimeTool(args));
+        EXPECT_EQ(std::filesystem::file_size(by_window), std::filesystem::file_size(by_tool));
+    }
+    Figure("pack_window", window_runs);
+    Figure("pack_tool", tool_runs);
+
+    window_runs.clear();
+    tool_runs.clear();
+    for (int run = 0; run < kRuns; ++run) {
+        window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("by-window"), 4));
+        tool_runs.push_back(TimeTool({"-q", "extract", by_tool, "-C", Fresh("by-tool")}));
+        for (const std::string& song : songs) {
+            const std::string name = std::filesystem::path(song).filename().string();
+            EXPECT_EQ(std::filesystem::file_size(dir / ("by-window\\" + name)), std::filesystem::file_size(song));
+        }
+    }
+    Figure("extract_window", window_runs);
+    Figure("extract_tool", tool_runs);
+
+    // Cancel well into a packing run (the progress dialog shown over a second, so
+    // it may go at once): the click to the dialog gone.
+    std::vector<double> cancel_runs;
+    for (int run = 0; run < kRuns; ++run) {
+        std::filesystem::remove(dir / "window.mp3");
+        TCompressForm form(nullptr);
+        form.AddSongFiles(songs);
+        UserScript user([&](User& u) {
+            HWND window = u.WaitWindow("Songcrate - Compressor");
+            HWND button = u.Child(window, "Button", "&Compress");
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }));
+            u.Click(button);
+            HWND progress = u.WaitWindow("Songcrate Compressor Progress");
+            HWND bar = u.WaitChild(progress, PROGRESS_CLASSA, "", 5000);
+            const Clock::time_point shown = Clock::now();
+            ASSERT_TRUE(u.WaitFor([&] { return Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }, kLong));
+            HWND cancel = u.Child(progress, "Button", "Cancel");
+            const Clock::time_point clicked = Clock::now();
+            u.Click(cancel);
+            ASSERT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(progress); }, kLong));
+            cancel_runs.push_back(Seconds(clicked, Clock::now()));
+            u.CloseBox(window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+        EXPECT_FALSE(std::filesystem::exists(dir / "window.mp3")) << "a cancelled new album stays";
+    }
+    Figure("pack_cancel", cancel_runs);
+}
+
+// RunExtractorApp until the songs are listed, the list painted and the window
+// handling messages again: a 10,000-song album against a 4-song one.
+TEST_F(WindowFigures, ATenThousandSongAlbumOpenedAgainstAFourSongOne) {
+    std::vector<double> small_runs, big_runs;
+    for (const int count : {4, 10000}) {
+        fixtures::Album album;
+        for (int i = 0; i < count; ++i) album.songs.push_back({"Song " + std::to_string(i) + ".mp3", "x"});
+        const std::string archive = dir / ("album-" + std::to_string(count) + ".mp3");
+        fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+        for (int run = 0; run < kRuns; ++run) {
+            const Clock::time_point start = Clock::now();
+            Extractor(archive, [&](User& u, HWND wnd) {
+                HWND list = u.Child(wnd, "SysListView32");
+                ASSERT_TRUE(u.WaitFor([&] {
+                    return ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == count && Idle(u, list) && Idle(u, wnd);
+                }, 60000));
+                (count == 4 ? small_runs : big_runs).push_back(Seconds(start, Clock::now()));
+            });
+        }
+    }
+    Figure("open_4", small_runs);
+    Figure("open_10000", big_runs);
+}
+
+// 10,000 songs of 200 bytes extracted through the window and by the tool.
+TEST_F(WindowFigures, TenThousandSmallSongsExtracted) {
+    fixtures::Album album;
+    for (int i = 0; i < 10000; ++i) album.songs.push_back({"Song " + std::to_string(i) + ".mp3", fixtures::SongBytes(200, i)});
+    const std::string archive = dir / "tiny.mp3";
+    fixtures::WriteFile(archive, fixtures::BuildArchive(album));
+    std::vector<double> window_runs, tool_runs;
+    for (int run = 0; run < kRuns; ++run) {
+        window_runs.push_back(ExtractThroughWindow(archive, Fresh("by-window"), 10000));
+        tool_runs.push_back(TimeTool({"-q", "extract", archive, "-C", Fresh("by-tool")}));
+        EXPECT_EQ(fixtures::ReadFile(dir / "by-window\\Song 9999.mp3"), album.songs.back().data);
+    }
+    Figure("tiny_window", window_runs);
+    Figure("tiny_tool", tool_runs);
+}
+
+// 1,000 files chosen in the open dialog (the first clicked, Shift+End): the click
+// on Open to all rows listed and the window idle.
+TEST_F(WindowFigures, AThousandFilesAddedThroughTheOpenDialog) {
+    const std::string folder = dir / "thousand";
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < 1000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\song%04d.mp3", i);
+        fixtures::WriteFile(folder + name, "x");
+    }
+    PutString(kCompressorSettings, "Directory", folder + "\\");
+    std::vector<double> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        TCompressForm form(nullptr);
+        UserScript user([&](User& u) {
+            HWND window = u.WaitWindow("Songcrate - Compressor");
+            HWND list = u.Child(window, "SysListView32");
+            u.CtrlKey(VK_INSERT, [&] { return ::IsWindowEnabled(window) == FALSE; });
+            HWND open = u.WaitWindow("Add files to archive");
+            HWND files = u.Child(open, "SysListView32");
+            // The dialog reads the folder a while: a step that meets it busy is tried again.
+            const auto settled = [](const std::function<bool()>& step) {
+                try {
+                    return step();
+                } catch (const fixtures::DriverError&) {
+                    return false;
+                }
+            };
+            ASSERT_TRUE(u.WaitFor([&] { return settled([&] { return u.ListItems(files).size() == 1000; }); }, 60000));
+            ASSERT_TRUE(u.WaitFor([&] {
+                return settled([&] {
+                    u.ClickListItem(files, 0);
+                    return u.WaitFor([&] { return u.ListSelected(files, 0); }, 1000);
+                });
+            }, 60000));
+            const auto all = [&] { return settled([&] { return u.ListSelected(files, 999); }); };
+            u.ShiftKey(VK_END, all, 60000);
+            ASSERT_TRUE(all());
+            const Clock::time_point start = Clock::now();
+            u.Click(u.Child(open, "Button", "&Open"));
+            ASSERT_TRUE(u.WaitFor([&] {
+                return !::IsWindow(open) && ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1000 && Idle(u, list);
+            }, 60000));
+            runs.push_back(Seconds(start, Clock::now()));
+            u.CloseBox(window);
+        });
+        form.ShowModal();
+        EXPECT_EQ(user.Finish(), "");
+        EXPECT_EQ(form.Songs().size(), 1000u);
+    }
+    Figure("add_1000", runs);
+}
+
+}  // namespace
