@@ -111,6 +111,16 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
         v.SetReadOnly(true);
         v.SetRowSelect(true);
         v.SetCheckBoxes(false);
+        v.OnSort = [this](vcl::ListView*, int column, bool descending) { SortSongs(column, descending); };
+        v.OnRowsDropped = [this](vcl::ListView*, int before) { DropSelected(before); };
+        // Delete on the list removes rows; in a text field it stays the field's key.
+        v.OnKeyDown = [this](vcl::ListView*, WORD key) {
+            if (key != VK_DELETE || vcl::ShortCutOfKey(key) != VK_DELETE) return false;
+            RemoveAction->Execute();
+            return true;
+        };
+        v.SetAcceptFiles(true);
+        v.OnDropFiles = [this](vcl::Control*, const std::vector<std::string>& files) { DropFiles(files); };
     });
     GroupBox1 = load.Add<vcl::GroupBox>("GroupBox1", [&](vcl::GroupBox& g) {
         g.SetBounds(8, 248, 505, 105);
@@ -182,6 +192,9 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
         action("SelectNoneAction", "Select &none", kCtrl | 'N', &TCompressForm::SelectNoneActionExecute);
     InvertSelectionAction = action("InvertSelectionAction", "&Invert selection", kCtrl | 'I',
                                    &TCompressForm::InvertSelectionActionExecute);
+    MoveUpAction = action("MoveUpAction", "Move &up", kCtrl | VK_UP, &TCompressForm::MoveUpActionExecute);
+    MoveDownAction = action("MoveDownAction", "Move &down", kCtrl | VK_DOWN, &TCompressForm::MoveDownActionExecute);
+    SortByNameAction = action("SortByNameAction", "&Sort by name", kCtrl | 'T', &TCompressForm::SortByNameActionExecute);
     AboutAction = action("AboutAction", "&About Songcrate Compressor", vcl::scNone,
                          &TCompressForm::AboutActionExecute);
     DescribeMenus(load);
@@ -219,6 +232,10 @@ void TCompressForm::DescribeMenus(vcl::FormLoader& load) {
     auto editItems = [&](vcl::Component* parent, const std::string& suffix) {
         item(parent, "Add" + suffix, AddAction);
         item(parent, "Remove" + suffix, RemoveAction);
+        separator(parent);
+        item(parent, "MoveUp" + suffix, MoveUpAction);
+        item(parent, "MoveDown" + suffix, MoveDownAction);
+        item(parent, "SortByName" + suffix, SortByNameAction);
         separator(parent);
         item(parent, "SelectAll" + suffix, SelectAllAction);
         item(parent, "SelectNone" + suffix, SelectNoneAction);
@@ -286,6 +303,12 @@ void TCompressForm::EnableTimerTimer() {
     SelectAllAction->SetEnabled(rows);
     SelectNoneAction->SetEnabled(rows);
     InvertSelectionAction->SetEnabled(rows);
+    // A selection moves up while a row above it is not selected, down likewise.
+    const std::vector<int> selected = SongsLV->SelectedRows();
+    const int count = static_cast<int>(selected.size());
+    MoveUpAction->SetEnabled(count > 0 && selected.back() >= count);
+    MoveDownAction->SetEnabled(count > 0 && selected.front() < static_cast<int>(songs_.size()) - count);
+    SortByNameAction->SetEnabled(songs_.size() > 1);
     // Compress says why it is off where the user looks for it: under the button.
     const std::string needs = WhatCompressNeeds();
     CompressAction->SetEnabled(needs.empty());
@@ -293,9 +316,26 @@ void TCompressForm::EnableTimerTimer() {
 }
 
 void TCompressForm::AddActionExecute() {
-    if (!OpenDlg.Execute(Handle()) || OpenDlg.Files.empty()) return;
-    DirectorySetting->SetAsString(FolderPart(OpenDlg.Files.front()));
-    AddSongFiles(OpenDlg.Files);
+    if (OpenDlg.Execute(Handle())) AddChosenFiles(OpenDlg.Files);
+}
+
+void TCompressForm::AddChosenFiles(const std::vector<std::string>& files) {
+    if (files.empty()) return;
+    DirectorySetting->SetAsString(FolderPart(files.front()));
+    AddSongFiles(files);
+}
+
+// Songs dragged from Explorer or the file manager; folders are named and left out.
+void TCompressForm::DropFiles(const std::vector<std::string>& files) {
+    if (!Enabled()) return;  // a packing run reads the list
+    std::vector<std::string> songs;
+    std::string folders;
+    for (const std::string& file : files) {
+        if (!platform::IsDirectory(file)) songs.push_back(file);
+        else folders += (folders.empty() ? "" : "\r\n") + ("\"" + file + "\" is a folder; only files can be packed.");
+    }
+    AddChosenFiles(songs);
+    if (!folders.empty()) ShowError(Handle(), folders);
 }
 
 // The list asks for the rows it paints: adding them is appending to the songs,
@@ -306,6 +346,65 @@ void TCompressForm::AddSongFiles(const std::vector<std::string>& files) {
     for (const std::string& file : files) songs_.push_back({file, platform::FileSizeOf(file)});
     SongsLV->SetRowCount(static_cast<int>(songs_.size()));
     SongsLV->MakeRowVisible(static_cast<int>(songs_.size()) - 1);
+    SongsLV->ClearSort();  // the new rows come last, whatever the order was
+}
+
+void TCompressForm::ReorderSongs(const std::vector<int>& order, bool byHand) {
+    std::vector<TSongFile> songs;
+    songs.reserve(songs_.size());
+    for (int row : order) songs.push_back(std::move(songs_.at(static_cast<std::size_t>(row))));
+    songs_ = std::move(songs);
+    SongsLV->RowsMoved(order);
+    if (byHand) SongsLV->ClearSort();
+}
+
+// Names by their file name part, as Explorer orders them; sizes by their bytes.
+void TCompressForm::SortSongs(int column, bool descending) {
+    std::vector<std::string> names;
+    if (column == 0)
+        for (const TSongFile& song : songs_) names.push_back(NamePart(song.Name));
+    const auto less = [&](int a, int b) {
+        if (column == 0) return vcl::CompareNames(names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]) < 0;
+        return songs_[static_cast<std::size_t>(a)].Size < songs_[static_cast<std::size_t>(b)].Size;
+    };
+    ReorderSongs(vcl::ListView::SortedOrder(static_cast<int>(songs_.size()), less, descending), false);
+}
+
+void TCompressForm::MoveSelected(int step) {
+    const int count = static_cast<int>(songs_.size());
+    if (count < 2) return;
+    std::vector<char> selected(songs_.size(), 0);
+    for (int row : SongsLV->SelectedRows()) selected.at(static_cast<std::size_t>(row)) = 1;
+    std::vector<int> order(songs_.size());
+    for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+    // From the end the rows move towards: a block of selected rows moves as one.
+    const int first = step < 0 ? 1 : count - 2, end = step < 0 ? count : -1;
+    bool moved = false;
+    for (int i = first; i != end; i -= step) {
+        int& row = order[static_cast<std::size_t>(i)];
+        int& beside = order[static_cast<std::size_t>(i + step)];
+        if (selected[static_cast<std::size_t>(row)] && !selected[static_cast<std::size_t>(beside)]) {
+            std::swap(row, beside);
+            moved = true;
+        }
+    }
+    if (moved) ReorderSongs(order, true);
+}
+
+// The selected rows, in their order, go before the row at `before`.
+void TCompressForm::DropSelected(int before) {
+    std::vector<char> selected(songs_.size(), 0);
+    for (int row : SongsLV->SelectedRows()) selected.at(static_cast<std::size_t>(row)) = 1;
+    std::vector<int> order, moved;
+    int at = 0;
+    for (int i = 0; i < static_cast<int>(songs_.size()); ++i) {
+        if (selected[static_cast<std::size_t>(i)]) moved.push_back(i);
+        else order.push_back(i);
+        if (i < before && !selected[static_cast<std::size_t>(i)]) ++at;
+    }
+    order.insert(order.begin() + at, moved.begin(), moved.end());
+    for (int i = 0; i < static_cast<int>(order.size()); ++i)
+        if (order[static_cast<std::size_t>(i)] != i) return ReorderSongs(order, true);
 }
 
 void TCompressForm::RemoveActionExecute() {
@@ -313,9 +412,13 @@ void TCompressForm::RemoveActionExecute() {
     if (selected.empty()) return;
     std::vector<char> removed(songs_.size(), 0);
     for (int row : selected) removed.at(static_cast<std::size_t>(row)) = 1;
+    // A song kept in its place is left alone: moving a string onto itself empties it.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < songs_.size(); ++i)
-        if (!removed[i]) songs_[kept++] = std::move(songs_[i]);
+    for (std::size_t i = 0; i < songs_.size(); ++i) {
+        if (removed[i]) continue;
+        if (kept != i) songs_[kept] = std::move(songs_[i]);
+        ++kept;
+    }
     songs_.resize(kept);
     // The row after the first removed one takes the selection (or the new last row).
     SongsLV->SetRowCount(0);
@@ -331,6 +434,12 @@ void TCompressForm::SelectNoneActionExecute() {
 }
 
 void TCompressForm::InvertSelectionActionExecute() { SongsLV->SetRowSelected(-1, false); }
+
+void TCompressForm::MoveUpActionExecute() { MoveSelected(-1); }
+
+void TCompressForm::MoveDownActionExecute() { MoveSelected(1); }
+
+void TCompressForm::SortByNameActionExecute() { SongsLV->Sort(0, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
     BusyDlg->Advance(size, "Compressing " + NamePart(names_.ToNativeForDisplay(name)));

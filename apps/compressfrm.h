@@ -40,6 +40,9 @@ public:
     vcl::Action* SelectAllAction = nullptr;
     vcl::Action* SelectNoneAction = nullptr;
     vcl::Action* InvertSelectionAction = nullptr;
+    vcl::Action* MoveUpAction = nullptr;
+    vcl::Action* MoveDownAction = nullptr;
+    vcl::Action* SortByNameAction = nullptr;
     vcl::Action* AboutAction = nullptr;
     TSBSettings* Settings = nullptr;
     TSBSettingString* ArchiveSetting = nullptr;
@@ -63,6 +66,9 @@ public:
     const std::vector<TSongFile>& Songs() const { return songs_; }
     // Appends one row per file.
     void AddSongFiles(const std::vector<std::string>& files);
+    // Files the user chose (the open dialog) or dropped on the list: they are
+    // added, and their folder is where the open dialog starts next time.
+    void AddChosenFiles(const std::vector<std::string>& files);
     // The packing run's progress: one report of the writer.
     bool CompressProgress(const std::string& name, int size);
 
@@ -75,6 +81,9 @@ public:
     void SelectAllActionExecute();
     void SelectNoneActionExecute();
     void InvertSelectionActionExecute();
+    void MoveUpActionExecute();
+    void MoveDownActionExecute();
+    void SortByNameActionExecute();
     void BusyDlgCancel();
     void Exit1Click();
     void AboutActionExecute();
@@ -86,6 +95,14 @@ private:
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
     std::string RowText(int row, int column) const;
+    // The songs in a new order (order[i]: the row that showed at i), the album's
+    // order too; by hand (moved, dragged), no column's sort arrow stays.
+    void ReorderSongs(const std::vector<int>& order, bool byHand);
+    void SortSongs(int column, bool descending);
+    // Selected rows one place up (-1) or down (+1), each past the unselected row beside it.
+    void MoveSelected(int step);
+    void DropSelected(int before);
+    void DropFiles(const std::vector<std::string>& files);
 
     std::vector<TSongFile> songs_;
 

@@ -109,7 +109,8 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
         v.SetOwnerData(true);
         v.OnRowText = [this](int row, int column) { return RowText(row, column); };
         v.OnRowChecked = [this](int row) { return Ticked(row); };
-        v.OnRowCheck = [this](int row, bool on) { ticked_.at(static_cast<std::size_t>(row)) = on; };
+        v.OnRowCheck = [this](int row, bool on) { ticked_.at(SongAt(row)) = on; };
+        v.OnSort = [this](vcl::ListView*, int column, bool descending) { SortRows(column, descending); };
         v.SetCheckBoxes(true);
         v.SetGridLines(true);
         v.SetReadOnly(true);
@@ -164,6 +165,8 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     SelectNoneAction = action("SelectNoneAction", "Select &none", vcl::scCtrl | 'N', &TExtractForm::SelectNoneActionExecute);
     InvertSelectionAction = action("InvertSelectionAction", "&Invert selection", vcl::scCtrl | 'I',
                                    &TExtractForm::InvertSelectionActionExecute);
+    ReloadAction = action("ReloadAction", "&Reload", VK_F5, &TExtractForm::ReloadActionExecute);
+    ReloadAction->SetEnabled(false);  // until an album is loaded
     AboutAction = action("AboutAction", "&About...", vcl::scNone, &TExtractForm::AboutActionExecute);
     EnableTimer = load.Add<vcl::Timer>("EnableTimer", [&](vcl::Timer& t) {
         t.SetInterval(250);
@@ -193,6 +196,9 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
         SongsLV->SetPopupMenu(PopupMenu1);
         SetMenu(MainMenu1);
     });
+    // An album dropped anywhere on the window, or on the quick viewer it fills.
+    SetAcceptFiles(true);
+    OnDropFiles = [this](vcl::Control*, const std::vector<std::string>& files) { DropAlbum(files); };
     OnCloseQuery = [this](vcl::Form*, bool& can_close) { FormCloseQuery(can_close); };
     load.Finish();
 }
@@ -209,10 +215,13 @@ void TExtractForm::BuildMenus(vcl::FormLoader& load) {
     item(PopupMenu1, "Selectnone1", SelectNoneAction);
     item(PopupMenu1, "N1", nullptr, "-");
     item(PopupMenu1, "Invertselection1", InvertSelectionAction);
+    item(PopupMenu1, "N4", nullptr, "-");
+    item(PopupMenu1, "Reload1", ReloadAction);
 
     MainMenu1 = load.Add<vcl::MainMenu>("MainMenu1", [](vcl::MainMenu&) {});
     vcl::MenuItem* file = item(MainMenu1, "File1", nullptr, "&File");
     item(file, "Extract1", ExtractAction);
+    item(file, "Reload2", ReloadAction);
     item(file, "N2", nullptr, "-");
     ExitItem = item(file, "Exit1", nullptr, "&Exit");
     ExitItem->SetShortCut(vcl::scCtrl | VK_F4);
@@ -258,6 +267,7 @@ void TExtractForm::EnableTimerTimer() {
     SelectAllAction->SetEnabled(rows);
     SelectNoneAction->SetEnabled(rows);
     InvertSelectionAction->SetEnabled(rows);
+    ReloadAction->SetEnabled(!loaded_name_.empty());
 }
 
 std::string TExtractForm::WhatExtractNeeds() {
@@ -272,6 +282,12 @@ std::string TExtractForm::WhatExtractNeeds() {
 }
 
 void TExtractForm::LoadActionExecute() { LoadArchive(true); }
+
+// The album on show read again, as Load reads it, whatever the field holds now.
+void TExtractForm::ReloadActionExecute() {
+    ArchiveEdit->SetFileName(loaded_name_);
+    LoadArchive(true);
+}
 
 void TExtractForm::SetTicks(const std::function<bool(bool)>& tick) {
     for (char& ticked : ticked_) ticked = tick(ticked != 0);
@@ -326,42 +342,71 @@ bool TExtractForm::LoadArchive(bool ShowError) {
 }
 
 // The rows are the songs themselves: the list asks for the texts of those it paints.
+// A new album shows in its own order.
 void TExtractForm::FillSongList(const TTunesheafExtractor& Reader) {
     songs_ = Reader.Songs;
     ticked_.assign(songs_.size(), 0);
+    order_.resize(songs_.size());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = static_cast<int>(i);
+    SongsLV->ClearSort();
     SongsLV->SetRowCount(0);  // no selection or focus stays from the last album
     SongsLV->SetRowCount(static_cast<int>(songs_.size()));
 }
 
 std::string TExtractForm::RowText(int row, int column) const {
-    const TSong& song = songs_.at(static_cast<std::size_t>(row));
+    const TSong& song = songs_.at(SongAt(row));
     if (column == 0) return tunesheaf::SongCaption(names_.ToNativeForDisplay(tunesheaf::PlainFileName(song.Name)));
     return song.Size < 0 || song.Offset < 0 ? "damaged" : tunesheaf::Megabytes(song.Size, platform::DecimalSeparator());
 }
 
-std::string TExtractForm::RowFileName(int row) const {
-    return names_.ToNative(tunesheaf::PlainFileName(songs_.at(static_cast<std::size_t>(row)).Name));
+std::string TExtractForm::SongFileName(std::size_t song) const {
+    return names_.ToNative(tunesheaf::PlainFileName(songs_.at(song).Name));
 }
 
-std::vector<int> TExtractForm::TickedRows() const {
-    std::vector<int> rows;
+std::vector<std::size_t> TExtractForm::TickedSongs() const {
+    std::vector<std::size_t> songs;
     for (std::size_t i = 0; i < ticked_.size(); ++i)
-        if (ticked_[i]) rows.push_back(static_cast<int>(i));
-    return rows;
+        if (ticked_[i]) songs.push_back(i);
+    return songs;
 }
 
 bool TExtractForm::AnyTicked() const { return std::find(ticked_.begin(), ticked_.end(), 1) != ticked_.end(); }
 
 std::int64_t TExtractForm::TickedSongsSize() const {
     std::int64_t size = 0;
-    for (int row : TickedRows())
-        if (Writable(songs_[static_cast<std::size_t>(row)], names_)) size += songs_[static_cast<std::size_t>(row)].Size;
+    for (std::size_t song : TickedSongs())
+        if (Writable(songs_[song], names_)) size += songs_[song].Size;
     return size;
+}
+
+// Titles as Explorer orders names, sizes by their bytes (a damaged record's below all).
+void TExtractForm::SortRows(int column, bool descending) {
+    const int count = static_cast<int>(order_.size());
+    std::vector<std::string> titles;
+    if (column == 0)
+        for (int row = 0; row < count; ++row) titles.push_back(RowText(row, 0));
+    const auto less = [&](int a, int b) {
+        if (column == 0) return vcl::CompareNames(titles[static_cast<std::size_t>(a)], titles[static_cast<std::size_t>(b)]) < 0;
+        return songs_[SongAt(a)].Size < songs_[SongAt(b)].Size;
+    };
+    const std::vector<int> order = vcl::ListView::SortedOrder(count, less, descending);
+    std::vector<int> songs;
+    for (int row : order) songs.push_back(order_[static_cast<std::size_t>(row)]);
+    order_ = std::move(songs);
+    SongsLV->RowsMoved(order);
+}
+
+void TExtractForm::DropAlbum(const std::vector<std::string>& files) {
+    // While an extraction runs (its controls are off) the rows stay what they are.
+    if (!ArchiveEdit->Enabled()) return;
+    ArchiveEdit->SetFileName(files.front());
+    LoadArchive(true);
 }
 
 void TExtractForm::ClearAlbum() {
     songs_.clear();
     ticked_.clear();
+    order_.clear();
     SongsLV->SetRowCount(0);
     for (vcl::Label* label : {AlbumLabel, ArtistLabel, WrapperLabel, WrapperIDLabel}) label->SetCaption("");
     loaded_name_.clear();
@@ -374,8 +419,8 @@ std::string TExtractForm::DestFolder() { return platform::AddTrailingBackslash(D
 bool TExtractForm::CheckFreeSpace() {
     const platform::FolderSpace space = platform::SpaceOfFolder(DestFolder());
     std::vector<std::int32_t> sizes;
-    for (int row : TickedRows())
-        if (Writable(songs_[static_cast<std::size_t>(row)], names_)) sizes.push_back(songs_[static_cast<std::size_t>(row)].Size);
+    for (std::size_t song : TickedSongs())
+        if (Writable(songs_[song], names_)) sizes.push_back(songs_[song].Size);
     const std::int64_t required = tunesheaf::RequiredSpace(sizes, space.clusterSize);
     if (space.available >= required) return true;
     ShowError(tunesheaf::NotEnoughSpaceText(required, space.available, platform::DecimalSeparator()));
@@ -385,8 +430,8 @@ bool TExtractForm::CheckFreeSpace() {
 bool TExtractForm::ConfirmOverwrite() {
     const std::string folder = DestFolder();
     std::vector<std::string> names;
-    for (int row : TickedRows())
-        if (Writable(songs_[static_cast<std::size_t>(row)], names_)) names.push_back(RowFileName(row));
+    for (std::size_t song : TickedSongs())
+        if (Writable(songs_[song], names_)) names.push_back(SongFileName(song));
     const std::string question =
         tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
     if (question.empty()) return true;
@@ -415,7 +460,7 @@ void TExtractForm::ReloadChanged() {
 
 void TExtractForm::SetControlsEnabled(bool on) {
     if (!on) {
-        for (vcl::Action* a : {ExtractAction, LoadAction, SelectAllAction, SelectNoneAction, InvertSelectionAction})
+        for (vcl::Action* a : {ExtractAction, LoadAction, SelectAllAction, SelectNoneAction, InvertSelectionAction, ReloadAction})
             a->SetEnabled(false);
     }
     ArchiveEdit->SetEnabled(on);
@@ -478,16 +523,17 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
                                       std::vector<std::string>& skipped) {
     tunesheaf::TExtractionRun run(Reader);
     bool whole = true;
-    for (int row : TickedRows()) {
+    // Songs are addressed by their place in the album, whatever order the rows show.
+    for (std::size_t song : TickedSongs()) {
         if (Cancelled) break;
-        const std::string why = WhyNotWritable(songs_[static_cast<std::size_t>(row)], names_);
+        const std::string why = WhyNotWritable(songs_[song], names_);
         if (!why.empty()) {
             skipped.push_back(why);
             continue;
         }
-        const std::string name = RowFileName(row);
+        const std::string name = SongFileName(song);
         try {
-            if (!run.Extract(row, DestFolder + name)) {
+            if (!run.Extract(static_cast<int>(song), DestFolder + name)) {
                 whole = false;
                 break;
             }
@@ -522,7 +568,8 @@ void TExtractForm::SetEmbedded(bool Value) {
     SongsLV->SetCheckBoxes(false);
     delete ActionList1;  // its actions with it: no shortcut works, the buttons are inert
     ActionList1 = nullptr;
-    LoadAction = ExtractAction = SelectAllAction = SelectNoneAction = InvertSelectionAction = AboutAction = nullptr;
+    LoadAction = ExtractAction = SelectAllAction = SelectNoneAction = InvertSelectionAction = ReloadAction = AboutAction =
+        nullptr;
     EnableTimer->SetEnabled(false);
     if (HandleAllocated() && !ParentWindow()) RecreateWnd();  // the frame goes
     AlignControls();

@@ -38,8 +38,8 @@ public:
     void SetEmbedded(bool Value);
     bool Embedded() const { return !KeyHooks.empty(); }
     void SetHostWindow(HWND wnd) { HostWindow = wnd; }
-    // Whether the user (or Select all, none, invert) ticked a listed song.
-    bool Ticked(int row) const { return ticked_.at(static_cast<std::size_t>(row)) != 0; }
+    // Whether the user (or Select all, none, invert) ticked the song a row shows.
+    bool Ticked(int row) const { return ticked_.at(SongAt(row)) != 0; }
 
     bool Cancelled = false;
     HWND HostWindow = nullptr;
@@ -74,6 +74,7 @@ public:
     vcl::Action* SelectAllAction = nullptr;
     vcl::Action* SelectNoneAction = nullptr;
     vcl::Action* InvertSelectionAction = nullptr;
+    vcl::Action* ReloadAction = nullptr;
     vcl::Action* AboutAction = nullptr;
     vcl::Timer* EnableTimer = nullptr;
     TSBSettings* Settings = nullptr;
@@ -98,15 +99,22 @@ private:
     void SelectAllActionExecute();
     void SelectNoneActionExecute();
     void InvertSelectionActionExecute();
+    void ReloadActionExecute();
     void BusyDlgCancel();
     void AboutActionExecute();
 
     void FillSongList(const tunesheaf::TTunesheafExtractor& Reader);
+    // The song a row shows: rows may be sorted, the songs stay in the album's order.
+    std::size_t SongAt(int row) const { return static_cast<std::size_t>(order_.at(static_cast<std::size_t>(row))); }
     std::string RowText(int row, int column) const;
+    void SortRows(int column, bool descending);
+    // An album dragged from Explorer or the file manager, loaded as if typed and loaded.
+    void DropAlbum(const std::vector<std::string>& files);
     void SetTicks(const std::function<bool(bool)>& tick);  // every row's new tick from its old one
-    // The file a row's song is extracted to, inside the destination folder.
-    std::string RowFileName(int row) const;
-    std::vector<int> TickedRows() const;
+    // The file a song is extracted to, inside the destination folder.
+    std::string SongFileName(std::size_t song) const;
+    // The ticked songs, in the album's order.
+    std::vector<std::size_t> TickedSongs() const;
     bool AnyTicked() const;
     std::int64_t TickedSongsSize() const;
     std::string DestFolder();
@@ -132,6 +140,7 @@ private:
     std::string loaded_name_;
     std::vector<tunesheaf::TSong> songs_;
     std::vector<char> ticked_;
+    std::vector<int> order_;  // the songs the rows show, top to bottom
     // Song names and album texts stay in the archive's code page; they become this
     // process's text here, as the packer's exports convert them for the host.
     platform::TextConverter names_;

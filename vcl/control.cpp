@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <map>
 
+#include <shellapi.h>
 #include <windowsx.h>
 
+#include "platform/codepage.h"
 #include "platform/msgbox.h"
+#include "platform/text.h"
 #include "platform/win32/wide.h"
 #include "vcl/menus.h"
 #include "vcl/theme.h"
@@ -233,9 +236,36 @@ void Control::CreateWnd() {
     default_proc_ = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Control::StdWndProc)));
     ::SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+    if (accept_files_) ::DragAcceptFiles(wnd, TRUE);
     ReadBounds();
     Resize();
 }
+
+void Control::SetAcceptFiles(bool on) {
+    accept_files_ = on;
+    if (wnd_) ::DragAcceptFiles(wnd_, on);
+}
+
+namespace {
+
+// The full paths a drop carries; the drop's memory is given back either way.
+std::vector<std::string> DroppedFiles(HDROP drop) {
+    std::vector<std::string> files;
+    const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        std::wstring name(::DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
+        name.resize(::DragQueryFileW(drop, i, &name[0], static_cast<UINT>(name.size())));
+        // A name that does not convert exactly would lead to another file: it is left out.
+        try {
+            if (!name.empty()) files.push_back(platform::FileNameFromUtf16(std::u16string(name.begin(), name.end())));
+        } catch (const platform::CodePageError&) {
+        }
+    }
+    ::DragFinish(drop);
+    return files;
+}
+
+}  // namespace
 
 void Control::DestroyWnd() {
     text_ = Text();
@@ -338,6 +368,11 @@ LRESULT Control::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
         case WM_ENABLE:
             enabled_ = wparam != 0;
             break;
+        case WM_DROPFILES: {
+            const std::vector<std::string> files = DroppedFiles(reinterpret_cast<HDROP>(wparam));
+            if (accept_files_ && OnDropFiles && !files.empty()) OnDropFiles(this, files);
+            return 0;
+        }
         case WM_MOVE:
             ReadBounds();
             break;

@@ -164,6 +164,12 @@ public:
 
     std::function<void(Control*)> OnClick;
 
+    // Files dragged from the shell (Explorer, the file manager) may be dropped on
+    // the window; OnDropFiles hears their full paths, in the order given.
+    bool AcceptFiles() const { return accept_files_; }
+    void SetAcceptFiles(bool on);
+    std::function<void(Control*, const std::vector<std::string>& files)> OnDropFiles;
+
 protected:
     void Notification(Component* component, Operation operation) override;
     // Where a popup menu opened from the keyboard goes (screen coordinates); false
@@ -202,7 +208,7 @@ private:
     std::vector<WindowWatcher*> watchers_;
     PopupMenu* popup_menu_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
-    bool enabled_ = true, visible_ = true, tab_stop_ = false;
+    bool enabled_ = true, visible_ = true, tab_stop_ = false, accept_files_ = false;
     int cursor_ = crDefault;
     int id_;
     Align align_ = Align::None;

@@ -1,6 +1,7 @@
 #include "vcl/listview.h"
 
 #include <commctrl.h>
+#include <shlwapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -37,6 +38,10 @@ void SetText(HWND wnd, int index, int column, const std::string& text) {
 }
 
 }  // namespace
+
+int CompareNames(const std::string& a, const std::string& b) {
+    return ::StrCmpLogicalW(platform::WideText(a).c_str(), platform::WideText(b).c_str());
+}
 
 // ---- ListColumn
 
@@ -85,6 +90,7 @@ void ListColumn::Apply() {
     column.cx = width_;
     column.pszText = &caption[0];
     ::SendMessageW(view_->Handle(), LVM_SETCOLUMNW, static_cast<WPARAM>(Index()), reinterpret_cast<LPARAM>(&column));
+    view_->ShowSortArrow();  // the new format has none
 }
 
 // ---- ListItem
@@ -179,6 +185,7 @@ void ListView::CreateWnd() {
     ::SendMessageW(Handle(), WM_SETREDRAW, FALSE, 0);
     ApplyStyle();
     for (size_t i = 0; i < columns_.size(); ++i) columns_[i]->Insert(static_cast<int>(i));
+    ShowSortArrow();
     ::SendMessageW(Handle(), LVM_SETITEMCOUNT, ItemCount(), LVSICF_NOSCROLL);
     for (auto& item : items_) item->Insert();
     if (update_count_ == 0) ::SendMessageW(Handle(), WM_SETREDRAW, TRUE, 0);
@@ -327,6 +334,22 @@ bool ListView::KeyboardMenuPoint(POINT& screen) {
 }
 
 LRESULT ListView::Notify(NMHDR* header) {
+    switch (header->code) {
+        case LVN_COLUMNCLICK:
+            if (OnSort) {
+                const int column = reinterpret_cast<const NMLISTVIEW*>(header)->iSubItem;
+                Sort(column, column == sort_column_ && !sort_descending_);
+            }
+            return 0;
+        case LVN_BEGINDRAG:
+            // The list follows the mouse itself until the button comes up.
+            if (OnRowsDropped && SelCount() > 0) {
+                dragging_ = true;
+                ::SetCapture(Handle());
+            }
+            return 0;
+        default: break;
+    }
     if (owner_data_) {
         switch (header->code) {
             case LVN_GETDISPINFOW: GiveRow(header); break;
@@ -411,7 +434,119 @@ bool ListView::ToggleTick(int row) {
     return true;
 }
 
+void ListView::Sort(int column, bool descending) {
+    sort_column_ = column;
+    sort_descending_ = descending;
+    ShowSortArrow();
+    if (OnSort) OnSort(this, column, descending);
+}
+
+void ListView::ClearSort() {
+    if (sort_column_ < 0) return;
+    sort_column_ = -1;
+    ShowSortArrow();
+}
+
+void ListView::ShowSortArrow() {
+    if (!HandleAllocated()) return;
+    HWND header = reinterpret_cast<HWND>(::SendMessageW(Handle(), LVM_GETHEADER, 0, 0));
+    for (int i = 0; header && i < ColumnCount(); ++i) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        if (!::SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item))) continue;
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == sort_column_) item.fmt |= sort_descending_ ? HDF_SORTDOWN : HDF_SORTUP;
+        ::SendMessageW(header, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void ListView::RowsMoved(const std::vector<int>& order) {
+    RowsChanged();
+    if (!HandleAllocated()) return;
+    const int count = static_cast<int>(order.size());
+    std::vector<int> position(order.size());
+    for (int i = 0; i < count; ++i) position.at(static_cast<std::size_t>(order[i])) = i;
+    const std::vector<int> selected = SelectedRows();
+    const int focused = FocusedRow();
+    SetState(Handle(), -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int row : selected)
+        if (row < count) SetState(Handle(), position[row], LVIS_SELECTED, LVIS_SELECTED);
+    if (focused >= 0 && focused < count) {
+        SetState(Handle(), position[focused], LVIS_FOCUSED, LVIS_FOCUSED);
+        // Shift with a click or an arrow key extends from the moved row.
+        ::SendMessageW(Handle(), LVM_SETSELECTIONMARK, 0, position[focused]);
+        MakeRowVisible(position[focused]);
+    }
+}
+
+std::vector<int> ListView::SortedOrder(int count, const std::function<bool(int a, int b)>& less, bool descending) {
+    std::vector<int> order(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return descending ? less(b, a) : less(a, b); });
+    return order;
+}
+
+int ListView::DropPosition(POINT at) const {
+    HWND wnd = Window();
+    const int count = ItemCount();
+    const int top = static_cast<int>(::SendMessageW(wnd, LVM_GETTOPINDEX, 0, 0));
+    RECT r{};
+    r.left = LVIR_BOUNDS;
+    if (count == 0 || !::SendMessageW(wnd, LVM_GETITEMRECT, top, reinterpret_cast<LPARAM>(&r))) return count;
+    const int height = r.bottom - r.top;
+    if (height <= 0) return count;
+    if (at.y < r.top) return top;
+    // The upper half of a row puts the rows before it, the lower half after it.
+    const int halves = (at.y - r.top) * 2 / height;
+    return std::min(count, top + (halves + 1) / 2);
+}
+
+void ListView::MarkDropPosition(int before) {
+    LVINSERTMARK mark{};
+    mark.cbSize = sizeof mark;
+    mark.iItem = before;
+    if (before >= ItemCount()) {
+        mark.iItem = ItemCount() - 1;
+        mark.dwFlags = LVIM_AFTER;
+    }
+    ::SendMessageW(Handle(), LVM_SETINSERTMARK, 0, reinterpret_cast<LPARAM>(&mark));
+}
+
+void ListView::EndRowDrag() {
+    if (!dragging_) return;
+    dragging_ = false;
+    MarkDropPosition(-1);
+    if (::GetCapture() == Handle()) ::ReleaseCapture();
+}
+
 LRESULT ListView::WndProc(UINT msg, WPARAM wparam, LPARAM lparam) {
+    if (dragging_) {
+        const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+        switch (msg) {
+            case WM_MOUSEMOVE:
+                MarkDropPosition(DropPosition(at));
+                return 0;
+            case WM_LBUTTONUP: {
+                const int before = DropPosition(at);
+                EndRowDrag();
+                // The list ends its click first; the rows then move with their selection.
+                const LRESULT result = Control::WndProc(msg, wparam, lparam);
+                if (OnRowsDropped) OnRowsDropped(this, before);
+                return result;
+            }
+            case WM_GETDLGCODE:
+                return DLGC_WANTALLKEYS;  // Escape ends the drag, not the dialog manager
+            case WM_KEYDOWN:
+                if (wparam != VK_ESCAPE) break;
+                EndRowDrag();
+                return 0;
+            case WM_CAPTURECHANGED:
+                if (reinterpret_cast<HWND>(lparam) != Handle()) EndRowDrag();
+                break;
+            default: break;
+        }
+    }
+    if (msg == WM_KEYDOWN && OnKeyDown && OnKeyDown(this, static_cast<WORD>(wparam))) return 0;
     if (owner_data_ && check_boxes_) {
         if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) {
             LVHITTESTINFO hit{};

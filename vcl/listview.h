@@ -14,6 +14,10 @@ namespace vcl {
 
 class ListView;
 
+// Names in the order Explorer lists files: letter case aside, runs of digits by
+// their value ("Track 2" before "Track 10"); below, equal or above 0 as a < b.
+int CompareNames(const std::string& a, const std::string& b);
+
 class ListColumn {
 public:
     const std::string& Caption() const { return caption_; }
@@ -140,6 +144,30 @@ public:
     std::vector<int> SelectedRows() const;
     int FocusedRow() const;  // -1 when none
     void MakeRowVisible(int row);
+    // The owner put its rows in a new order: order[i] is the row that position i
+    // showed before. Selection and focus go with the rows.
+    void RowsMoved(const std::vector<int>& order);
+    // The order that sorts count rows by less, keeping rows that compare equal
+    // as they were; descending turns less round.
+    static std::vector<int> SortedOrder(int count, const std::function<bool(int a, int b)>& less, bool descending);
+
+    // A key pressed while the list has the focus; true when the owner used it up.
+    std::function<bool(ListView*, WORD key)> OnKeyDown;
+
+    // Sorting by a column: a click on its header sorts by it, a second click the
+    // other way round; the header shows the arrow. The owner puts its rows in order.
+    std::function<void(ListView*, int column, bool descending)> OnSort;
+    void Sort(int column, bool descending);
+    // The rows are no longer in a column's order (moved by hand): no arrow.
+    void ClearSort();
+    int SortColumn() const { return sort_column_; }
+    bool SortDescending() const { return sort_descending_; }
+
+    // Rows dragged with the mouse inside the list: an insertion mark follows the
+    // pointer, and the drop hands the owner the position the selected rows go
+    // before (0 to the row count). Escape, or the mouse taken away, drops nothing.
+    std::function<void(ListView*, int before)> OnRowsDropped;
+    bool DraggingRows() const { return dragging_; }
 
 protected:
     void CreateParams(vcl::CreateParams& params) override;
@@ -162,6 +190,11 @@ private:
     // An owner's tick the user switched, with the mouse on its box or the space bar:
     // the window keeps no ticks of such rows, so the view switches it with the owner.
     bool ToggleTick(int row);
+    void ShowSortArrow();
+    // Where dropped rows would go for a point in the window, and the mark showing it.
+    int DropPosition(POINT at) const;
+    void MarkDropPosition(int before);
+    void EndRowDrag();
 
     std::vector<std::unique_ptr<ListColumn>> columns_;
     std::vector<std::unique_ptr<ListItem>> items_;
@@ -169,6 +202,9 @@ private:
     int row_count_ = 0;  // the owner's rows
     std::wstring row_text_;  // the text last given to the window, alive until it asks again
     bool owner_data_ = false;
+    int sort_column_ = -1;
+    bool sort_descending_ = false;
+    bool dragging_ = false;
     bool grid_lines_ = false, row_select_ = false, multi_select_ = true, read_only_ = false,
          check_boxes_ = false;
 };

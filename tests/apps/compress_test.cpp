@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <set>
 
 #include "engine/reader.h"
+#include "platform/codepage.h"
 #include "tests/support/dialog_driver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/module.h"
@@ -336,6 +338,7 @@ TEST_F(CompressorTest, MenusShowTheActionsWithTheirShortcuts) {
         EXPECT_EQ(u.MenuEntries(BarMenu(window, kFile)),
                   (std::vector<std::string>{"&Compress", "-", "&Exit\tCtrl+F4"}));
         const std::vector<std::string> edit{"&Add file(s)\tCtrl+Ins", "Remove file(s)\tCtrl+Del", "-",
+                                            "Move &up\tCtrl+Up", "Move &down\tCtrl+Down", "&Sort by name\tCtrl+T", "-",
                                             "Select &all\tCtrl+A", "Select &none\tCtrl+N", "-",
                                             "&Invert selection\tCtrl+I"};
         EXPECT_EQ(u.MenuEntries(BarMenu(window, kEdit)), edit);
@@ -864,6 +867,233 @@ TEST_F(CompressorTest, TheExportRunsTheWindowUntilTheUserClosesIt) {
     std::string album;
     EXPECT_TRUE(GetString(kSettingsKey, "Album", album));
     EXPECT_EQ(album, "Green Days") << "closing saved the fields";
+}
+
+// The file name part of each path, as the song table stores it.
+std::vector<std::string> NameParts(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& path : paths) names.push_back(path.substr(path.find_last_of('\\') + 1));
+    return names;
+}
+
+// The songs of an album in the order its song table holds them, as the window shows names.
+std::vector<std::string> PackedOrder(const std::string& archive) {
+    tunesheaf::TTunesheafExtractor reader(archive);
+    EXPECT_TRUE(reader.ReadArchive(false)) << archive;
+    platform::TextConverter names;
+    std::vector<std::string> packed;
+    for (const auto& song : reader.Songs) packed.push_back(names.ToNativeForDisplay(song.Name));
+    return packed;
+}
+
+TEST_F(CompressorTest, DeleteOnTheListRemovesTheSelectedRowsAndInATextFieldDeletesText) {
+    StoreFields(dir / "album.mp3");
+    TCompressForm form(nullptr);
+    const auto songs = MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}, {"c.mp3", 30}});
+    form.AddSongFiles(songs);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        HWND artist = u.Field(window, "Artist");
+        u.Type(artist, "Night Trio");
+        u.Key(VK_HOME);
+        u.Key(VK_DELETE);
+        EXPECT_TRUE(u.WaitFor([&] { return u.Text(artist) == "ight Trio"; })) << u.Text(artist);
+        EXPECT_EQ(u.ListItems(list).size(), 3u) << "no row was removed";
+        u.ClickListItem(list, 1);
+        ASSERT_TRUE(u.WaitFor([&] { return u.Focus(list) == list && SelectedRows(u, list) == std::vector<int>{1}; }));
+        ASSERT_TRUE(u.WaitFor([&] { return u.MenuEntryEnabled(BarMenu(window, kEdit), "Remove file(s)"); }));
+        u.Key(VK_DELETE);
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 2; }));
+        EXPECT_EQ(SelectedRows(u, list), std::vector<int>{1}) << "the next row takes the selection";
+        EXPECT_EQ(u.Text(artist), "ight Trio");
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    ASSERT_EQ(form.Songs().size(), 2u);
+    EXPECT_EQ(form.Songs()[0].Name, songs[0]);
+    EXPECT_EQ(form.Songs()[1].Name, songs[2]);
+}
+
+TEST_F(CompressorTest, TheAlbumIsWrittenInTheOrderShownAfterEveryKindOfMove) {
+    // Song files in a folder of Greek letters; names a Windows user sorts with the
+    // letter case aside and numbers by their value.
+    const std::filesystem::path folder = dir.Path() / std::filesystem::u8path("Μουσική Ωδή");
+    std::filesystem::create_directories(folder);
+    const std::vector<std::pair<const char*, std::size_t>> files{{"track 10 Déjà vu.mp3", 3000},
+                                                                  {"Track 2 Café.mp3", 1000},
+                                                                  {"b Zoë.mp3", 2000},
+                                                                  {"A Grüße.mp3", 5000},
+                                                                  {"track 1.mp3", 4000}};
+    std::vector<std::string> paths;
+    for (const auto& [name, size] : files) {
+        fixtures::WriteFileAt(folder / std::filesystem::u8path(name), fixtures::SongBytes(size, static_cast<unsigned>(size)));
+        paths.push_back(fixtures::Utf8(folder / std::filesystem::u8path(name)));
+    }
+    StoreFields(dir / "unused.mp3");
+    TCompressForm form(nullptr);
+    form.AddSongFiles(paths);
+    using Names = std::vector<std::string>;
+    struct Step {
+        const char* what;
+        std::function<void(User&, HWND window, HWND list, const Names& shown)> act;
+        Names shown;
+        int arrow[2];  // the columns' sort arrows afterwards
+    };
+    const auto shortcut = [](WORD key, const char* entry) {
+        return [key, entry](User& u, HWND window, HWND list, const Names& shown) {
+            ASSERT_TRUE(u.WaitFor([&] { return u.MenuEntryEnabled(BarMenu(window, kEdit), entry); }, 1000)) << entry;
+            u.CtrlKey(key, [&] { return NameParts(u.ListItems(list)) == shown; });
+        };
+    };
+    const std::vector<Step> steps{
+        {"the second row selected", [](User& u, HWND, HWND list, const Names&) { u.ClickListItem(list, 1); },
+         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
+        {"Ctrl+Down", shortcut(VK_DOWN, "Move down"),
+         {"track 10 Déjà vu.mp3", "b Zoë.mp3", "Track 2 Café.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
+        {"Ctrl+Up", shortcut(VK_UP, "Move up"),
+         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
+        {"Ctrl+Up again", shortcut(VK_UP, "Move up"),
+         {"Track 2 Café.mp3", "track 10 Déjà vu.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
+        {"Sort by name", [](User& u, HWND window, HWND, const Names&) {
+             u.OpenMenuBar(window, "&Edit");
+             u.ChooseMenuItem("Sort by name");
+         },
+         {"A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "track 10 Déjà vu.mp3"}, {1, 0}},
+        {"the last row dragged to the top", [](User& u, HWND, HWND list, const Names&) { u.DragListRow(list, 4, 0); },
+         {"track 10 Déjà vu.mp3", "A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3"}, {0, 0}},
+        {"the second row dragged below the last", [](User& u, HWND, HWND list, const Names&) { u.DragListRow(list, 1, 5); },
+         {"track 10 Déjà vu.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "A Grüße.mp3"}, {0, 0}},
+        {"a click on the size header", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 1); },
+         {"Track 2 Café.mp3", "b Zoë.mp3", "track 10 Déjà vu.mp3", "track 1.mp3", "A Grüße.mp3"}, {0, 1}},
+        {"a second click on it", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 1); },
+         {"A Grüße.mp3", "track 1.mp3", "track 10 Déjà vu.mp3", "b Zoë.mp3", "Track 2 Café.mp3"}, {0, -1}},
+        {"a click on the title header", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 0); },
+         {"A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "track 10 Déjà vu.mp3"}, {1, 0}},
+        {"a second click on it", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 0); },
+         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "track 1.mp3", "b Zoë.mp3", "A Grüße.mp3"}, {-1, 0}},
+    };
+    std::vector<std::pair<std::string, Names>> packed;  // each step's album and the order shown
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            step.act(u, window, list, step.shown);
+            EXPECT_TRUE(u.WaitFor([&] { return NameParts(u.ListItems(list)) == step.shown; }))
+                << step.what << ": " << ::testing::PrintToString(NameParts(u.ListItems(list)));
+            EXPECT_EQ(u.ListSortArrow(list, 0), step.arrow[0]) << step.what;
+            EXPECT_EQ(u.ListSortArrow(list, 1), step.arrow[1]) << step.what;
+            // The sizes go with their songs.
+            for (int row = 0; row < 5; ++row) EXPECT_EQ(u.ListItems(list, 1)[static_cast<std::size_t>(row)], "0.00");
+            if (i == 0) continue;
+            const std::string archive = dir / ("step " + std::to_string(i) + ".mp3");
+            u.Type(u.Field(window, "Save archive as"), archive);
+            PressCompress(u, window);
+            EXPECT_EQ(u.AnswerMessageBox("OK", 30000), "Songcrate: Compression completed") << step.what;
+            packed.emplace_back(archive, NameParts(u.ListItems(list)));
+        }
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    ASSERT_EQ(packed.size(), steps.size() - 1);
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+        EXPECT_EQ(packed[i].second, steps[i + 1].shown) << steps[i + 1].what;
+        EXPECT_EQ(PackedOrder(packed[i].first), steps[i + 1].shown) << steps[i + 1].what;
+    }
+}
+
+TEST_F(CompressorTest, EscapeDuringARowDragLeavesTheOrderAsItWas) {
+    TCompressForm form(nullptr);
+    const auto songs = MakeSongs({{"a.mp3", 10}, {"b.mp3", 20}, {"c.mp3", 30}});
+    form.AddSongFiles(songs);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        // While the row is dragged the list holds the mouse; Escape lets it go.
+        const auto holding = [&] {
+            GUITHREADINFO info{};
+            info.cbSize = sizeof info;
+            return ::GetGUIThreadInfo(::GetWindowThreadProcessId(list, nullptr), &info) && info.hwndCapture == list;
+        };
+        u.DragListRow(list, 2, 0, [&] {
+            ASSERT_TRUE(u.WaitFor(holding));
+            u.Key(VK_ESCAPE);
+            EXPECT_TRUE(u.WaitFor([&] { return !holding(); })) << "Escape ends the drag";
+        });
+        // The next drag moves its row from the order the first one left.
+        u.DragListRow(list, 1, 0);
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(list) == std::vector<std::string>{songs[1], songs[0], songs[2]}; }))
+            << ::testing::PrintToString(u.ListItems(list));
+        EXPECT_TRUE(::IsWindowVisible(window)) << "Escape left the window open";
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, SortByNameKeepsNamesThatCompareEqualInTheirOrder) {
+    // One name in two folders, in two letter cases: equal for a Windows user.
+    std::vector<std::string> paths;
+    for (const char* name : {"Disc 2\\x.mp3", "Disc 1\\b.mp3", "Disc 1\\X.mp3", "Disc 2\\a.mp3"}) {
+        const std::filesystem::path path = dir.Path() / std::filesystem::u8path(name);
+        std::filesystem::create_directories(path.parent_path());
+        fixtures::WriteFileAt(path, "song");
+        paths.push_back(fixtures::Utf8(path));
+    }
+    TCompressForm form(nullptr);
+    form.AddSongFiles(paths);
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        ASSERT_TRUE(u.WaitFor([&] { return u.MenuEntryEnabled(BarMenu(window, kEdit), "Sort by name"); }, 1000));
+        u.ClickListItem(list, 0);
+        u.CtrlKey('T', [&] { return u.ListItems(list).front() == paths[3]; });
+        EXPECT_TRUE(u.WaitFor([&] {
+            return u.ListItems(list) == std::vector<std::string>{paths[3], paths[1], paths[0], paths[2]};
+        })) << ::testing::PrintToString(u.ListItems(list));
+        EXPECT_EQ(SelectedRows(u, list), std::vector<int>{2}) << "the selection goes with its row";
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+}
+
+TEST_F(CompressorTest, SongsDroppedOnTheListAreAddedAndFoldersAreNamed) {
+    const std::filesystem::path folder = dir.Path() / std::filesystem::u8path("Μουσική Ωδή");
+    std::filesystem::create_directories(folder / std::filesystem::u8path("Δίσκος 2"));
+    std::vector<std::string> dropped;
+    for (const char* name : {"Café Ωδή.mp3", "Δίσκος 2", "Zoë.mp3"}) {
+        const std::filesystem::path path = folder / std::filesystem::u8path(name);
+        if (!std::filesystem::exists(path)) fixtures::WriteFileAt(path, fixtures::SongBytes(30000, 5));
+        dropped.push_back(fixtures::Utf8(path));
+    }
+    TCompressForm form(nullptr);
+    form.AddSongFiles(MakeSongs({{"first.mp3", 10}}));
+    std::string shown;
+    UserScript user([&](User& u) {
+        HWND window = MainWindow(u);
+        HWND list = SongList(u, window);
+        u.DropFiles(list, dropped);
+        shown = u.AnswerMessageBox("OK");
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(list).size() == 3; }));
+        EXPECT_EQ(u.ListItems(list),
+                  (std::vector<std::string>{dir / "first.mp3", dropped[0], dropped[2]}));
+        EXPECT_EQ(u.ListItems(list, 1), (std::vector<std::string>{"0.00", "0.03", "0.03"}));
+        Exit(u, window);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(shown, "Error: \"" + dropped[1] + "\" is a folder; only files can be packed.");
+    // The open dialog starts where the dropped songs lie.
+    wchar_t stored[MAX_PATH] = {};
+    DWORD size = sizeof stored;
+    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Directory", RRF_RT_REG_SZ,
+                             nullptr, stored, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(fixtures::Utf8(stored), fixtures::Utf8(folder) + "\\");
 }
 
 }  // namespace

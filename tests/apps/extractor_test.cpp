@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -726,6 +727,142 @@ TEST_F(ExtractorApp, StoresArchiveAndDestinationWhenClosedAndExitCloses) {
                   u.WaitGone(kCaption);
               }),
               "");
+}
+
+TEST_F(ExtractorApp, ColumnHeadersSortTheSongsTheTicksGoWithThemAndTheTickedOnesAreExtracted) {
+    // Sizes in another order than the names, names a Windows user sorts by number.
+    album_.songs = {{"Track 10 Déjà.mp3", fixtures::SongBytes(30000, 1)},
+                    {"track 2.mp3", fixtures::SongBytes(90000, 2)},
+                    {"Track 1 Zoë.mp3", fixtures::SongBytes(60000, 3)},
+                    {"a Grüße.mp3", fixtures::SongBytes(10000, 4)}};
+    for (fixtures::Song& song : album_.songs) {
+        // The album stores its names in its code page.
+        std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, song.name.c_str(), -1, nullptr, 0)), L'\0');
+        ::MultiByteToWideChar(CP_UTF8, 0, song.name.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
+        char stored[MAX_PATH] = {};
+        ::WideCharToMultiByte(1252, 0, wide.c_str(), -1, stored, MAX_PATH, nullptr, nullptr);
+        song.name = stored;
+    }
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    using Names = std::vector<std::string>;
+    struct Step {
+        int column;  // the header clicked
+        Names shown;
+        int arrow[2];
+    };
+    const Step steps[] = {
+        {1, {"a Grüße", "Track 10 Déjà", "Track 1 Zoë", "track 2"}, {0, 1}},
+        {1, {"track 2", "Track 1 Zoë", "Track 10 Déjà", "a Grüße"}, {0, -1}},
+        {0, {"a Grüße", "Track 1 Zoë", "track 2", "Track 10 Déjà"}, {1, 0}},
+        {0, {"Track 10 Déjà", "track 2", "Track 1 Zoë", "a Grüße"}, {-1, 0}},
+    };
+    std::set<std::string> ticked;
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        EXPECT_EQ(u.ListItems(w.list), (Names{"Track 10 Déjà", "track 2", "Track 1 Zoë", "a Grüße"}));
+        EXPECT_EQ(u.ListSortArrow(w.list, 0) | u.ListSortArrow(w.list, 1), 0) << "the album's own order";
+        u.ClickListCheckBox(w.list, 1);
+        const auto tickedNames = [&] {
+            std::set<std::string> names;
+            const Names shown = u.ListItems(w.list);
+            for (std::size_t row = 0; row < shown.size(); ++row)
+                if (u.ListChecked(w.list, static_cast<int>(row))) names.insert(shown[row]);
+            return names;
+        };
+        for (const Step& step : steps) {
+            u.ClickListHeader(w.list, step.column);
+            EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(w.list) == step.shown; }))
+                << ::testing::PrintToString(u.ListItems(w.list));
+            EXPECT_EQ(u.ListSortArrow(w.list, 0), step.arrow[0]);
+            EXPECT_EQ(u.ListSortArrow(w.list, 1), step.arrow[1]);
+            EXPECT_EQ(tickedNames(), std::set<std::string>{"track 2"}) << "the tick stays with its song";
+        }
+        // Ticked where the sorted list shows them.
+        u.ClickListCheckBox(w.list, 0);
+        u.ClickListCheckBox(w.list, 3);
+        ticked = tickedNames();
+        EXPECT_EQ(ticked, (std::set<std::string>{"Track 10 Déjà", "track 2", "a Grüße"}));
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }, 1000));
+        u.Click(w.extract);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    std::set<std::string> expected;
+    for (const std::string& name : ticked) expected.insert(name + ".mp3");
+    EXPECT_EQ(fixtures::Utf8FileNames(out_), expected);
+    for (const fixtures::Song& song : album_.songs) {
+        std::wstring wide(MAX_PATH, L'\0');
+        wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(1252, 0, song.name.c_str(), -1, &wide[0], MAX_PATH) - 1));
+        const std::filesystem::path file = std::filesystem::path(out_) / wide;
+        if (std::filesystem::exists(file)) {
+            EXPECT_TRUE(fixtures::ReadFileAt(file) == song.data) << out_;
+        }
+    }
+}
+
+TEST_F(ExtractorApp, F5LoadsTheAlbumAgainOnceOneIsLoaded) {
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        EXPECT_EQ(u.MenuEntries(::GetSubMenu(::GetMenu(w.wnd), 0)),
+                  (std::vector<std::string>{"&Extract", "&Reload\tF5", "-", "&Exit\tCtrl+F4"}));
+        u.RightClick(w.list);
+        EXPECT_EQ(u.ReadOpenMenu(), (std::vector<std::string>{"Select &all\tCtrl+A", "Select &none\tCtrl+N", "-",
+                                                              "&Invert selection\tCtrl+I", "-", "&Reload\tF5"}));
+        EXPECT_TRUE(u.WaitFor([&] { return w.EntryEnabled("File", "Reload"); }, 1000));
+        u.ClickListCheckBox(w.list, 0);
+        // The album changes on the disk, and another name is typed into the field.
+        fixtures::Album other;
+        other.album = "Other Album";
+        other.songs = {{"A.mp3", "a"}, {"B.mp3", "bb"}};
+        fixtures::WriteFile(archive_, fixtures::BuildArchive(other));
+        u.Type(w.archive, dir_ / "elsewhere.mp3");
+        u.ClickListItem(w.list, 1);
+        u.Key(VK_F5);
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(w.list) == std::vector<std::string>{"A", "B"}; }));
+        EXPECT_EQ(w.Value("Album"), "Other Album");
+        EXPECT_EQ(u.Text(w.archive), archive_) << "the album shown is the one reloaded";
+        EXPECT_EQ(w.Ticks(), std::vector<bool>(2, false));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    // Nothing loaded, nothing to reload.
+    EXPECT_EQ(Run(nullptr,
+                  [&](User& u) {
+                      ExtractorWindow w(u);
+                      EXPECT_TRUE(u.WaitFor([&] { return !w.EntryEnabled("File", "Reload"); }, 1000));
+                      u.Key(VK_F5);
+                      EXPECT_THROW(u.AnswerMessageBox("OK", 1000), fixtures::DriverError) << "F5 does nothing";
+                      w.Close();
+                  }),
+              "");
+}
+
+TEST_F(ExtractorApp, AnAlbumDroppedOnTheWindowIsLoadedAsIfTypedAndLoaded) {
+    fixtures::Album other;
+    other.album = "Gr\xFC\xDF" "e";
+    other.songs = {{"Caf\xE9.mp3", "one"}, {"Zo\xEB.mp3", "two"}};
+    const std::filesystem::path greek =
+        dir_.Path() / std::filesystem::u8path("Μουσική Ωδή") / std::filesystem::u8path("Grüße - Zoë.mp3");
+    std::filesystem::create_directories(greek.parent_path());
+    fixtures::WriteFileAt(greek, fixtures::BuildArchive(other));
+    const std::string junk = dir_ / "junk.mp3";
+    fixtures::WriteFile(junk, std::string(3000, 'x'));
+    const std::string error = Run(archive_.c_str(), [&](User& u) {
+        ExtractorWindow w(u);
+        u.DropFiles(w.wnd, {fixtures::Utf8(greek)});
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(w.list) == std::vector<std::string>{"Café", "Zoë"}; }));
+        EXPECT_EQ(w.Value("Album"), "Grüße");
+        EXPECT_EQ(u.Text(w.archive), fixtures::Utf8(greek));
+        // What is no album is said as when it is typed and loaded; the album shown stays.
+        u.DropFiles(w.wnd, {junk});
+        EXPECT_EQ(u.AnswerMessageBox("OK").rfind("Open error: ", 0), 0u);
+        EXPECT_EQ(u.AnswerMessageBox("OK"), "Error: This is not a valid album archive!");
+        EXPECT_EQ(u.ListItems(w.list), (std::vector<std::string>{"Café", "Zoë"}));
+        w.Close();
+    });
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(StoredText("Archive"), dir_ / "junk.mp3") << "the field holds what was dropped last";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -234,6 +235,29 @@ TEST_F(Lister, AFileThatIsNoAlbumGivesNoWindowAndItsMessages) {
         EXPECT_EQ(::GetWindow(viewer.wnd, GW_CHILD), nullptr) << c.file << ": nothing left in the viewer";
     }
     ::CloseHandle(lock);
+}
+
+TEST_F(Lister, AnAlbumDroppedOnTheViewerIsShownInIt) {
+    fixtures::Album other;
+    other.album = "Gr\xFC\xDF" "e";
+    other.songs = {{"Caf\xE9.mp3", "one"}, {"Zo\xEB.mp3", "two"}};
+    const std::filesystem::path greek =
+        dir_.Path() / std::filesystem::u8path("Μουσική Ωδή") / std::filesystem::u8path("Grüße - Zoë.mp3");
+    std::filesystem::create_directories(greek.parent_path());
+    fixtures::WriteFileAt(greek, fixtures::BuildArchive(other));
+    Viewer viewer(40, 40, 500, 360);
+    HWND child = Load(viewer.wnd, archive_);
+    ASSERT_NE(child, nullptr);
+    // The embedded window fills the viewer: a drop anywhere on it lands there.
+    EXPECT_TRUE(::GetWindowLongW(child, GWL_EXSTYLE) & WS_EX_ACCEPTFILES);
+    UserScript user([&](User& u) {
+        HWND list = u.Child(child, "SysListView32");
+        u.DropFiles(child, {fixtures::Utf8(greek)});
+        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(list) == std::vector<std::string>{"Café", "Zoë"}; }))
+            << ::testing::PrintToString(u.ListItems(list));
+    });
+    EXPECT_EQ(RunWhilePumping(user), "");
+    close_(child);
 }
 
 TEST(ListerDetectString, NeverWritesPastTheBuffer) {

@@ -1,6 +1,7 @@
 #include "tests/support/dialog_driver.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -509,6 +510,91 @@ void User::ClickListCheckBox(HWND list, int row) {
     ClickAt(list, (bounds.left + label.left) / 2, (bounds.top + bounds.bottom) / 2);
     if (!WaitFor([&] { return ListChecked(list, row) != was; }))
         throw DriverError("the click did not change the tick of row " + std::to_string(row));
+}
+
+namespace {
+
+RECT HeaderItemRect(HWND header, int column) {
+    LentMemory lent(header, sizeof(RECT));
+    if (!Ask(header, HDM_GETITEMRECT, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(lent.Address())))
+        throw DriverError("the list has no column " + std::to_string(column));
+    RECT r{};
+    lent.Get(&r, sizeof r);
+    return r;
+}
+
+HWND ListHeader(HWND list) {
+    HWND header = reinterpret_cast<HWND>(Ask(list, LVM_GETHEADER, 0, 0));
+    if (!header) throw DriverError("the list has no header");
+    return header;
+}
+
+// One step of the system's mouse: to a screen point, with the button as given.
+void MouseInput(POINT at, DWORD buttons) {
+    const int width = ::GetSystemMetrics(SM_CXSCREEN), height = ::GetSystemMetrics(SM_CYSCREEN);
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = ::MulDiv(at.x, 65535, width - 1);
+    input.mi.dy = ::MulDiv(at.y, 65535, height - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    if (::SendInput(1, &input, sizeof input) != 1) throw DriverError("the system took no mouse input");
+    ::Sleep(30);  // a hand's pace: the window reads each step
+}
+
+}  // namespace
+
+void User::ClickListHeader(HWND list, int column) {
+    HWND header = ListHeader(list);
+    const RECT r = HeaderItemRect(header, column);
+    ClickAt(header, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+int User::ListSortArrow(HWND list, int column) {
+    HWND header = ListHeader(list);
+    LentMemory lent(header, sizeof(HDITEMW));
+    HDITEMW item{};
+    item.mask = HDI_FORMAT;
+    lent.Put(&item, sizeof item);
+    if (!Ask(header, HDM_GETITEMW, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(lent.Address())))
+        throw DriverError("the list has no column " + std::to_string(column));
+    lent.Get(&item, sizeof item);
+    return (item.fmt & HDF_SORTUP) ? 1 : (item.fmt & HDF_SORTDOWN) ? -1 : 0;
+}
+
+void User::DragListRow(HWND list, int row, int onto, const std::function<void()>& held) {
+    const int count = static_cast<int>(ListItems(list).size());
+    Ask(list, LVM_ENSUREVISIBLE, static_cast<WPARAM>(row), FALSE);
+    const RECT from = ListItemRect(list, row, LVIR_LABEL);
+    const RECT to = ListItemRect(list, std::min(onto, count - 1), LVIR_LABEL);
+    const int quarter = (to.bottom - to.top) / 4;
+    POINT start{(from.left + from.right) / 2, (from.top + from.bottom) / 2};
+    POINT end{start.x, onto < count ? to.top + quarter : to.bottom - quarter};
+    ::ClientToScreen(list, &start);
+    ::ClientToScreen(list, &end);
+    MouseInput(start, 0);
+    MouseInput(start, MOUSEEVENTF_LEFTDOWN);
+    for (int step = 1; step <= 10; ++step)
+        MouseInput({start.x, start.y + (end.y - start.y) * step / 10}, 0);
+    if (held) held();
+    MouseInput(end, MOUSEEVENTF_LEFTUP);
+}
+
+void User::DropFiles(HWND wnd, const std::vector<std::string>& files) {
+    std::wstring names;
+    for (const std::string& file : files) names += Wide(file) + L'\0';
+    names += L'\0';
+    HGLOBAL drop = ::GlobalAlloc(GHND, sizeof(DROPFILES) + names.size() * sizeof(wchar_t));
+    if (!drop) throw DriverError("no memory for the drop");
+    auto* header = static_cast<DROPFILES*>(::GlobalLock(drop));
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = TRUE;
+    std::copy(names.begin(), names.end(), reinterpret_cast<wchar_t*>(header + 1));
+    ::GlobalUnlock(drop);
+    // The window takes the drop's memory and gives it back (DragFinish).
+    if (!::PostMessageW(wnd, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0)) {
+        ::GlobalFree(drop);
+        throw DriverError("the window took no drop");
+    }
 }
 
 UserScript::UserScript(std::function<void(User&)> script)

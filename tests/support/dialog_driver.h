@@ -111,6 +111,18 @@ public:
     bool ListSelected(HWND list, int row);
     void ClickListItem(HWND list, int row);
     void ClickListCheckBox(HWND list, int row);
+    // A list's column headers: a click on one, and the sort arrow it shows (1 up,
+    // -1 down, 0 none).
+    void ClickListHeader(HWND list, int column);
+    int ListSortArrow(HWND list, int column);
+    // Drags a row with the mouse through the system's input, as a hand does:
+    // pressed on its text, moved in steps and let go over the upper part of row
+    // `onto`, or over the lower part of the last row when onto is the row count;
+    // `held` runs while the button is still down over `onto`.
+    void DragListRow(HWND list, int row, int onto, const std::function<void()>& held = nullptr);
+    // Files dropped on a window of this process as the shell delivers a drop from
+    // Explorer: a WM_DROPFILES carrying the wide names.
+    void DropFiles(HWND wnd, const std::vector<std::string>& files);
 
 private:
     std::vector<HWND> TopLevelWindows() const;

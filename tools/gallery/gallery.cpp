@@ -1,12 +1,14 @@
 // Shows every control of the library in one window, or one of the product's
 // dialogs, for a look by eye.
-// Usage: songcrate_gallery [--show controls|album|config|about|progress|extractor|compressor|compressor-about]
+// Usage: songcrate_gallery [--show controls|album|config|about|progress|extractor|compressor|compressor-about|
+//                                 extractor-menu|compressor-menu]
 //                          [--plugin FILE] [--tab INDEX] [--rect FILE] [--close-after MILLISECONDS]
 // album and config are the plug-in's own dialogs, opened through its exports as the
 // file manager opens them, extractor the extractor application through its export
 // with an album loaded and songs ticked; compressor is the compressor window with an
 // album's songs listed, compressor-about the same with its About box opened through
-// its Help menu; progress is the progress dialog of a long run; --tab clicks a tab of
+// its Help menu; extractor-menu and compressor-menu show the window sorted by a
+// column (the extractor by size, largest first) with its File or Edit menu open; progress is the progress dialog of a long run; --tab clicks a tab of
 // the shown window; --rect writes the shown window's screen rectangle.
 #include <windows.h>
 
@@ -134,6 +136,9 @@ std::string g_rect_file, g_tab;
 DWORD g_close_at = 0;
 bool g_tick = false;
 bool g_open_about = false;
+int g_select_row = -1;  // a row of the compressor's list to select once it shows
+int g_sort_column = -1, g_sort_clicks = 1;  // the header to click, then the menu to open by its letter
+char g_menu = 0;
 
 // Chooses Help > About in the window's menu bar, as a click there does.
 void OpenAbout(HWND shown) {
@@ -151,12 +156,38 @@ BOOL CALLBACK FindList(HWND wnd, LPARAM found) {
     return FALSE;
 }
 
+// Clicks the list's column header g_sort_column, as a user would; the next call
+// opens the menu bar's menu with the letter g_menu.
+void SortAndOpenMenu(HWND shown, HWND list) {
+    if (g_sort_column >= 0) {
+        HWND header = reinterpret_cast<HWND>(::SendMessageA(list, LVM_GETHEADER, 0, 0));
+        RECT r{};
+        if (::SendMessageA(header, HDM_GETITEMRECT, static_cast<WPARAM>(g_sort_column), reinterpret_cast<LPARAM>(&r))) {
+            const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+            ::PostMessageA(header, WM_LBUTTONDOWN, MK_LBUTTON, at);
+            ::PostMessageA(header, WM_LBUTTONUP, 0, at);
+        }
+        if (--g_sort_clicks == 0) g_sort_column = -1;
+        return;
+    }
+    ::PostMessageA(shown, WM_SYSCOMMAND, SC_KEYMENU, g_menu);
+    g_menu = 0;
+}
+
 // Ticks a few songs of the extractor's list, once it shows them.
 void TickSongs(HWND shown) {
     HWND list = nullptr;
     ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
     if (!list || ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 0) return;
-    for (int row : {0, 2, 3}) ListView_SetCheckState(list, row, TRUE);
+    // A click on each box, as a user ticks: the window keeps the ticks, not the list.
+    for (int row : {0, 2, 3}) {
+        RECT bounds{}, label{};
+        ListView_GetItemRect(list, row, &bounds, LVIR_BOUNDS);
+        ListView_GetItemRect(list, row, &label, LVIR_LABEL);
+        const LPARAM at = MAKELPARAM((bounds.left + label.left) / 2, (bounds.top + bounds.bottom) / 2);
+        ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+    }
     g_tick = false;
 }
 
@@ -189,7 +220,22 @@ void CALLBACK Watch(HWND, UINT, UINT_PTR, DWORD) {
         g_rect_file.clear();
     }
     if (g_open_about && rectWritten) OpenAbout(shown);
-    if (g_close_at && ::GetTickCount() >= g_close_at) ::PostMessageA(shown, WM_CLOSE, 0, 0);
+    if (g_select_row >= 0) {
+        HWND list = nullptr;
+        ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
+        if (list) ListView_SetItemState(list, g_select_row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        g_select_row = -1;
+        return;  // selected before the rectangle is taken
+    }
+    if (g_menu && !g_tick && rectWritten) {
+        HWND list = nullptr;
+        ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
+        if (list) SortAndOpenMenu(shown, list);
+    }
+    if (g_close_at && ::GetTickCount() >= g_close_at) {
+        ::EndMenu();
+        ::PostMessageA(shown, WM_CLOSE, 0, 0);
+    }
 }
 
 // The plug-in's dialog: a new archive for album, the packer's configuration for config.
@@ -274,8 +320,7 @@ void ShowCompressor() {
     TCompressForm form(nullptr);
     const std::filesystem::path folder = SampleFolder();
     form.AddSongFiles(SampleSongs(folder));
-    form.SongsLV->Handle();  // the window keeps the selection
-    form.SongsLV->SetRowSelected(1, true);
+    g_select_row = 1;  // once shown: the list's window made before the form shows paints nothing under Wine
     form.ArtistEdit->SetText("Zoë Müller");
     form.AlbumEdit->SetText("Grüße aus Zürich");
     form.WrapperEdit->SetText("Pat Wrapper");
@@ -315,10 +360,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int result = 0;
     if (show == "album" || show == "config") {
         result = ShowPluginDialog(Option("--plugin", "songcrate.wcx"), show == "album");
-    } else if (show == "extractor") {
+    } else if (show == "extractor" || show == "extractor-menu") {
+        if (show == "extractor-menu") g_sort_column = 1, g_sort_clicks = 2, g_menu = 'f';  // the largest first
         result = ShowExtractor(Option("--plugin", "songcrate.wcx"));
-    } else if (show == "compressor" || show == "compressor-about") {
+    } else if (show == "compressor" || show == "compressor-about" || show == "compressor-menu") {
         g_open_about = show == "compressor-about";
+        if (show == "compressor-menu") g_sort_column = 0, g_menu = 'e';
         ShowCompressor();
     } else if (show == "progress") {
         ShowProgress();
