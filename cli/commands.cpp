@@ -290,7 +290,8 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     reader->SetProgress(progress.Sink());
     tunesheaf::TExtractionRun run(*reader);
     const auto extracted = [&] {
-        return std::to_string(run.Written()) + " of " + SongsText(plan.size()) + " were extracted completely, none in part.";
+        return std::to_string(run.Written()) + " of " + SongsText(plan.size()) +
+               " were extracted completely, none in part.";
     };
     for (const Destination& dest : plan) {
         bool whole;
@@ -298,7 +299,9 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
             whole = run.Extract(static_cast<std::int32_t>(dest.index), dest.path);
         } catch (const std::exception& error) {
             // The songs before this one are in place: the user must learn which part of the run is done.
-            throw Refusal(archive, std::string(error.what()) + " " + extracted());
+            std::string why = error.what();
+            if (!why.empty() && why.back() == '.') why.pop_back();
+            throw Refusal(archive, why + "; " + extracted());
         }
         if (!whole) {
             run.Finish();
