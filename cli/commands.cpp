@@ -289,11 +289,23 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     Progress progress(!settings.quiet, text, total);
     reader->SetProgress(progress.Sink());
     tunesheaf::TExtractionRun run(*reader);
+    const auto extracted = [&] {
+        return std::to_string(run.Written()) + " of " + SongsText(plan.size()) +
+               " were extracted completely, none in part.";
+    };
     for (const Destination& dest : plan) {
-        if (!run.Extract(static_cast<std::int32_t>(dest.index), dest.path)) {
+        bool whole;
+        try {
+            whole = run.Extract(static_cast<std::int32_t>(dest.index), dest.path);
+        } catch (const std::exception& error) {
+            // The songs before this one are in place: the user must learn which part of the run is done.
+            std::string why = error.what();
+            if (!why.empty() && why.back() == '.') why.pop_back();
+            throw Refusal(archive, why + "; " + extracted());
+        }
+        if (!whole) {
             run.Finish();
-            throw Refusal(archive, "cancelled; " + std::to_string(run.Written()) + " of " + SongsText(plan.size()) +
-                                       " were extracted completely, none in part.");
+            throw Refusal(archive, "cancelled; " + extracted());
         }
     }
     run.Finish();

@@ -37,9 +37,13 @@ bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::str
 }
 
 bool TExtractionRun::Extract(std::int32_t index, const std::string& dest) {
-    if (!ExtractSong(reader_, index, dest)) return false;
-    written_.push_back(dest);
-    return true;
+    // A song that fails ends the run: the songs already in place stay there, so
+    // they are made durable before the error goes on.
+    platform::ScopeExit syncWritten([&] { Finish(); });
+    const bool whole = ExtractSong(reader_, index, dest);
+    syncWritten.Dismiss();
+    if (whole) written_.push_back(dest);
+    return whole;
 }
 
 void TExtractionRun::Finish() { platform::SyncWrittenFiles(written_); }

@@ -28,11 +28,12 @@ bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::str
 // Finish then forces all of them, and their names, to the disk in one go: a sync
 // per run, not per song, which costs a run of thousands of small songs more than
 // writing them. Only a run whose Finish returned is done; one that is cancelled
-// or fails calls Finish too, so that the songs it reports as extracted are.
+// calls Finish too, and one that fails has its songs synced as the error leaves
+// Extract, so that the songs already in place are durable either way.
 class TExtractionRun {
 public:
     explicit TExtractionRun(TTunesheafExtractor& reader) : reader_(reader) {}
-    // As ExtractSong.
+    // As ExtractSong; when it throws, the songs written before are synced first.
     bool Extract(std::int32_t index, const std::string& dest);
     // Throws platform::FileError naming a song that could not be made durable.
     void Finish();

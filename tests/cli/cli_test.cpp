@@ -617,6 +617,28 @@ TEST_F(Cli, AProgressBarShowsOnATerminalUnlessQuiet) {
 }
 #endif
 
+#ifndef _WIN32
+// A song that cannot be written (here: larger than the files the process may make)
+// ends the run; the songs before it are whole in the folder, and the user is told so.
+TEST_F(Cli, ARunEndedByAFailingSongSaysWhichSongsAreOut) {
+    const Album album = WithSongs({{"Caf\xE9.mp3", fixtures::SongBytes(4096, 1)},  // as the archive stores it
+                                   {"b.mp3", fixtures::SongBytes(4096, 2)},
+                                   {"big.mp3", fixtures::SongBytes(1 << 20, 3)},
+                                   {"d.mp3", fixtures::SongBytes(4096, 4)}});
+    const std::string archive = WriteArchive("album.mp3", album), out = Folder("out");
+    // At most 200 KiB a file, whichever block size the shell counts in; the run
+    // fails on big.mp3 with EFBIG instead of ending by the signal.
+    const ProcessResult r =
+        fixtures::Run("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 200; exec \"$0\" \"$@\"", program_, "extract",
+                                  archive, "-C", out},
+                      {"LC_ALL=C.UTF-8"});
+    ExpectRefusal(r, archive);
+    EXPECT_NE(r.err.find("2 of 4 songs were extracted completely"), std::string::npos) << r.err;
+    EXPECT_EQ(fixtures::FileNames(out), (std::set<std::string>{kCafe, "b.mp3"}));
+    EXPECT_TRUE(ReadFile(out + "/" + kCafe) == album.songs[0].data);
+}
+#endif
+
 // Ctrl+C while a large song is being copied cancels like the callback's 0: the
 // archive is as it was, and nothing is left beside it. A closed terminal (SIGHUP)
 // does the same.

@@ -86,6 +86,23 @@ TEST_F(ExtractSongTest, ARunMakesEverySongDurableOnceAtTheEndAndALateSyncFailure
     }
 }
 
+// A song that fails (a full disk, say) ends the run with an error, and the songs
+// put in place before it stay there: they must be as durable as a finished run's.
+TEST_F(ExtractSongTest, ARunEndedByAFailingSongSyncsTheSongsAlreadyInPlace) {
+    TTunesheafExtractor reader = Open();
+    std::vector<std::string> synced;
+    platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+        if (call == platform::FsCall::Flush) synced.push_back(path);
+        return call == platform::FsCall::Write && path.find("rain") != std::string::npos;
+    });
+    TExtractionRun run(reader);
+    EXPECT_TRUE(run.Extract(0, Out("intro.mp3")));
+    EXPECT_THROW(run.Extract(1, Out("rain.mp3")), platform::FileError);
+    platform::SetFaultSource(nullptr);
+    EXPECT_EQ(synced, std::vector<std::string>{Out("intro.mp3")});
+    EXPECT_EQ(fixtures::FileNames(out_), std::set<std::string>{"intro.mp3"});
+}
+
 TEST_F(ExtractSongTest, ACancelMidwayLeavesNeitherPartNorDamagedOlderFile) {
     fixtures::WriteFile(Out("intro.mp3"), "the older file");
     TTunesheafExtractor reader = Open();
