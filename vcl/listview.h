@@ -167,7 +167,6 @@ private:
     std::vector<std::unique_ptr<ListItem>> items_;
     int update_count_ = 0;
     int row_count_ = 0;  // the owner's rows
-    std::wstring row_text_;  // the text last given to the window, alive until it asks again
     bool owner_data_ = false;
     bool grid_lines_ = false, row_select_ = false, multi_select_ = true, read_only_ = false,
          check_boxes_ = false;
