@@ -151,12 +151,20 @@ BOOL CALLBACK FindList(HWND wnd, LPARAM found) {
     return FALSE;
 }
 
-// Ticks a few songs of the extractor's list, once it shows them.
+// Ticks a few songs of the extractor's list, once it shows them, as clicks on
+// their boxes do: the ticks are the window's own data, not the list's.
 void TickSongs(HWND shown) {
     HWND list = nullptr;
     ::EnumChildWindows(shown, FindList, reinterpret_cast<LPARAM>(&list));
     if (!list || ::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 0) return;
-    for (int row : {0, 2, 3}) ListView_SetCheckState(list, row, TRUE);
+    for (int row : {0, 2, 3}) {
+        RECT bounds{LVIR_BOUNDS, 0, 0, 0}, label{LVIR_LABEL, 0, 0, 0};
+        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&bounds));
+        ::SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&label));
+        const LPARAM at = MAKELPARAM((bounds.left + label.left) / 2, (bounds.top + bounds.bottom) / 2);
+        ::PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageA(list, WM_LBUTTONUP, 0, at);
+    }
     g_tick = false;
 }
 
@@ -271,8 +279,6 @@ void ShowCompressor() {
     TCompressForm form(nullptr);
     const std::filesystem::path folder = SampleFolder();
     form.AddSongFiles(SampleSongs(folder));
-    form.SongsLV->Handle();  // the window keeps the selection
-    form.SongsLV->SetRowSelected(1, true);
     form.ArtistEdit->SetText("Zoë Müller");
     form.AlbumEdit->SetText("Grüße aus Zürich");
     form.WrapperEdit->SetText("Pat Wrapper");
