@@ -443,6 +443,9 @@ void TCompressForm::SortByNameActionExecute() { SongsLV->Sort(0, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
     BusyDlg->Advance(size, "Compressing " + NamePart(names_.ToNativeForDisplay(name)));
+    // Cancel answers at once: the dialog goes before the writer takes its
+    // half-written album away, which may take a while.
+    if (Cancelled) BusyDlg->Close();
     return !Cancelled;
 }
 

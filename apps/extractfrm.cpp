@@ -549,6 +549,8 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
 bool TExtractForm::ExtractProgress(const std::string& Name, int Size) {
     // The name the song is written under, not the one stored with its folders.
     BusyDlg->Advance(Size, "Extracting " + names_.ToNativeForDisplay(tunesheaf::PlainFileName(Name)));
+    // Cancel answers at once: the dialog goes before the run tidies up and syncs.
+    if (Cancelled) BusyDlg->Close();
     return !Cancelled;
 }
 

@@ -397,9 +397,10 @@ void ListView::GiveRow(NMHDR* header) {
     LVITEMW& item = reinterpret_cast<NMLVDISPINFOW*>(header)->item;
     if (item.iItem < 0 || item.iItem >= row_count_) return;
     if ((item.mask & LVIF_TEXT) && item.pszText && item.cchTextMax > 0) {
-        row_text_ = platform::WideText(OnRowText ? OnRowText(item.iItem, item.iSubItem) : std::string());
-        const std::size_t length = std::min(row_text_.size(), static_cast<std::size_t>(item.cchTextMax - 1));
-        std::copy_n(row_text_.c_str(), length, item.pszText);
+        // Copied into the window's buffer: nothing of ours needs to outlive the call.
+        const std::wstring text = platform::WideText(OnRowText ? OnRowText(item.iItem, item.iSubItem) : std::string());
+        const std::size_t length = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax - 1));
+        std::copy_n(text.c_str(), length, item.pszText);
         item.pszText[length] = L'\0';
     }
     if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_STATEIMAGEMASK) && check_boxes_) {

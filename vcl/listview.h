@@ -200,7 +200,6 @@ private:
     std::vector<std::unique_ptr<ListItem>> items_;
     int update_count_ = 0;
     int row_count_ = 0;  // the owner's rows
-    std::wstring row_text_;  // the text last given to the window, alive until it asks again
     bool owner_data_ = false;
     int sort_column_ = -1;
     bool sort_descending_ = false;
