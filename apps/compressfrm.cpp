@@ -443,6 +443,17 @@ void TCompressForm::SortByNameActionExecute() { SongsLV->Sort(0, false); }
 
 bool TCompressForm::CompressProgress(const std::string& name, int size) {
     BusyDlg->Advance(size, "Compressing " + NamePart(names_.ToNativeForDisplay(name)));
+    return GoOn();
+}
+
+// A song kept from the album reports no bytes between its blocks; the window
+// answers its messages there all the same, Cancel among them.
+bool TCompressForm::BetweenKeptBlocks() {
+    vcl::ProcessMessages();
+    return GoOn();
+}
+
+bool TCompressForm::GoOn() {
     // Cancel answers at once: the dialog goes before the writer takes its
     // half-written album away, which may take a while.
     if (Cancelled) BusyDlg->Close();
@@ -464,7 +475,7 @@ std::string TCompressForm::Pack(std::int32_t& result) {
     tunesheaf::TTunesheafCreator writer(
         archive, names_,
         tunesheaf::ProgressSink([this](const std::string& text, int size) { return CompressProgress(text, size); },
-                                [] { vcl::ProcessMessages(); }),
+                                [this] { return BetweenKeptBlocks(); }),
         tunesheaf::ConfiguredWrapper(tunesheaf::IniFileName));
     try {
         result = writer.AddFiles(files, tunesheaf::ArchiveText(names_, ArtistEdit->Text(), "artist"),

@@ -71,6 +71,7 @@ public:
     void AddChosenFiles(const std::vector<std::string>& files);
     // The packing run's progress: one report of the writer.
     bool CompressProgress(const std::string& name, int size);
+    bool BetweenKeptBlocks();
 
     void FormCreate();
     bool FormCloseQuery();
@@ -94,6 +95,8 @@ private:
     std::string WhatCompressNeeds();
     // Runs the writer; the text of why it refused, empty when it did not.
     std::string Pack(std::int32_t& result);
+    // False once the user cancelled; the progress dialog is gone by then.
+    bool GoOn();
     std::string RowText(int row, int column) const;
     // The songs in a new order (order[i]: the row that showed at i), the album's
     // order too; by hand (moved, dragged), no column's sort arrow stays.

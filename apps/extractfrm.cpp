@@ -322,7 +322,9 @@ bool TExtractForm::LoadArchive(bool ShowError) {
         TTunesheafExtractor reader(name);
         reader.ShowFailuresWith(platform::ShowOpenError);
         if (!reader.ReadArchive(ShowError)) {
-            if (ShowError) this->ShowError(kNotAnArchive);
+            // A file that could not be read is not called a foreign one: its box said why.
+            if (ShowError && reader.LastFailure().kind == tunesheaf::FailureKind::NotAnAlbum)
+                this->ShowError(kNotAnArchive);
             return false;
         }
         FillSongList(reader);
@@ -525,7 +527,8 @@ bool TExtractForm::ExtractTickedSongs(TTunesheafExtractor& Reader, const std::st
     bool whole = true;
     // Songs are addressed by their place in the album, whatever order the rows show.
     for (std::size_t song : TickedSongs()) {
-        if (Cancelled) break;
+        // An empty song reports no bytes: each song answers the window, Cancel among it.
+        if (!ExtractProgress(songs_[song].Name, 0)) break;
         const std::string why = WhyNotWritable(songs_[song], names_);
         if (!why.empty()) {
             skipped.push_back(why);

@@ -17,20 +17,19 @@ public:
 
     ProgressSink() = default;
     template <typename F, typename = std::enable_if_t<std::is_invocable_r_v<bool, F&, const std::string&, int>>>
-    ProgressSink(F report, std::function<void()> between = {})  // NOLINT: a callable is a sink
+    ProgressSink(F report, std::function<bool()> between = {})  // NOLINT: a callable is a sink
         : report_(std::move(report)), between_(std::move(between)) {}
 
     // False when the sink asks to cancel; an empty sink never does.
     bool operator()(const std::string& text, int size) const { return !report_ || report_(text, size); }
     // Between blocks that report no bytes (a kept song copied into a rebuilt
-    // album): a window on this thread answers its messages here.
-    void Between() const {
-        if (between_) between_();
-    }
+    // album): a window on this thread answers its messages here, Cancel among
+    // them. False asks to cancel; an empty sink never does.
+    bool Between() const { return !between_ || between_(); }
 
 private:
     Report report_;
-    std::function<void()> between_;
+    std::function<bool()> between_;
 };
 
 }  // namespace tunesheaf

@@ -348,7 +348,7 @@ void TTunesheafCreator::CopySongData(const Entry& entry, TTunesheafExtractor* ol
         if (copied != block) ThrowDataEndsEarly(entry.kept ? ArchiveName : entry.path, entry.name);
         Stream.StartWriteBack();  // the archive is flushed once complete
         if (entry.kept) {
-            progress_.Between();
+            if (!progress_.Between()) Cancelled = true;
             done += block;
             continue;
         }

@@ -126,6 +126,63 @@ TEST_F(ExtractFormTest, ARunSaysItIsDoneOnlyWhenEverySongIsSyncedAfterTheLast) {
     }
 }
 
+TEST_F(ExtractFormTest, AnAlbumThatCannotBeReadIsNotCalledAForeignFile) {
+    platform::SetFaultSource([](platform::FsCall call, const std::string&) { return call == platform::FsCall::Read; });
+    TExtractForm form(nullptr);
+    form.ArchiveEdit->SetFileName(archive_);
+    std::vector<std::string> shown;
+    UserScript user([&](User& u) {
+        shown.push_back(u.AnswerMessageBox("OK"));
+        // A second box would call the file foreign; answer it too, so the test ends.
+        try {
+            shown.push_back(u.AnswerMessageBox("OK", 1500));
+        } catch (const fixtures::DriverError&) {
+        }
+    });
+    EXPECT_FALSE(form.LoadArchive(true));
+    EXPECT_EQ(user.Finish(), "");
+    platform::SetFaultSource(nullptr);
+    ASSERT_EQ(shown.size(), 1u) << shown.back();
+    const std::string said = "Open error: Read error on";
+    EXPECT_EQ(shown[0].substr(0, said.size()), said) << shown[0];
+}
+
+TEST_F(ExtractFormTest, CancelAnswersAmongEmptySongs) {
+    // Empty songs report no bytes: the run still answers the window at each song.
+    fixtures::Album empty;
+    for (int i = 0; i < 1000; ++i) empty.songs.push_back({"empty " + std::to_string(i) + ".mp3", ""});
+    fixtures::WriteFile(archive_, fixtures::BuildArchive(empty));
+    TExtractForm form(nullptr);
+    form.ArchiveEdit->SetFileName(archive_);
+    form.DestEdit->SetPath(out_);
+    ASSERT_TRUE(form.LoadArchive(true));
+    std::string finished;
+    UserScript user([&](User& u) {
+        HWND wnd = u.WaitWindow("Songcrate Extractor");
+        HWND extract = u.Child(wnd, "Button", "Extract");
+        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 999); });
+        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+        u.Click(extract);
+        HWND progress = u.WaitWindow("Songcrate Extractor Progress");
+        HWND cancel = u.WaitChild(progress, "Button", "Cancel");
+        // Well into the run, past the pumping of the dialog's first showing.
+        ASSERT_TRUE(u.WaitFor([&] { return fixtures::FileNames(out_).size() >= 20; }, 30000));
+        ::PostMessageW(cancel, BM_CLICK, 0, 0);
+        u.WaitGone("Songcrate Extractor Progress", 30000);
+        // A cancelled run says nothing; a box here means it went on to the end.
+        try {
+            finished = u.AnswerMessageBox("OK", 1000);
+        } catch (const fixtures::DriverError&) {
+        }
+        u.CloseBox(wnd);
+    });
+    form.ShowModal();
+    EXPECT_EQ(user.Finish(), "");
+    EXPECT_EQ(finished, "");
+    EXPECT_TRUE(form.Cancelled);
+    EXPECT_LT(fixtures::FileNames(out_).size(), empty.songs.size()) << "the run went on to the end";
+}
+
 TEST_F(ExtractFormTest, SongsNoFileCanTakeAreNamedOnceTheOthersAreOut) {
     // "x.mp3." would land on "x.mp3", and "CON.mp3" on the console.
     fixtures::Album album;
