@@ -194,7 +194,8 @@ TCompressForm::TCompressForm(vcl::Component* owner) : vcl::Form(owner) {
                                    &TCompressForm::InvertSelectionActionExecute);
     MoveUpAction = action("MoveUpAction", "Move &up", kCtrl | VK_UP, &TCompressForm::MoveUpActionExecute);
     MoveDownAction = action("MoveDownAction", "Move &down", kCtrl | VK_DOWN, &TCompressForm::MoveDownActionExecute);
-    SortByNameAction = action("SortByNameAction", "&Sort by name", kCtrl | 'T', &TCompressForm::SortByNameActionExecute);
+    SortByNameAction =
+        action("SortByNameAction", "&Sort by name", kCtrl | 'T', &TCompressForm::SortByNameActionExecute);
     AboutAction = action("AboutAction", "&About Songcrate Compressor", vcl::scNone,
                          &TCompressForm::AboutActionExecute);
     DescribeMenus(load);
@@ -364,7 +365,8 @@ void TCompressForm::SortSongs(int column, bool descending) {
     if (column == 0)
         for (const TSongFile& song : songs_) names.push_back(NamePart(song.Name));
     const auto less = [&](int a, int b) {
-        if (column == 0) return vcl::CompareNames(names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]) < 0;
+        if (column == 0)
+            return vcl::CompareNames(names[static_cast<std::size_t>(a)], names[static_cast<std::size_t>(b)]) < 0;
         return songs_[static_cast<std::size_t>(a)].Size < songs_[static_cast<std::size_t>(b)].Size;
     };
     ReorderSongs(vcl::ListView::SortedOrder(static_cast<int>(songs_.size()), less, descending), false);

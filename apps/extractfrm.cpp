@@ -72,7 +72,8 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     SetClientSize(524, 507);
 
     vcl::FormLoader load(*this);
-    SrcPanel = load.Add<vcl::Panel>("SrcPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Top, 524, 41); });
+    SrcPanel =
+        load.Add<vcl::Panel>("SrcPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Top, 524, 41); });
     ArchiveEdit = load.Add<TSBSettingsCaptionOpenFileEdit>("ArchiveEdit", [&](TSBSettingsCaptionOpenFileEdit& e) {
         PlaceEdit(e, SrcPanel, 8, 20, "Packed album file");
         TCommonDialogOptions& dialog = *e.DialogOptions();
@@ -87,8 +88,10 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
         b.SetBounds(456, 19, 60, 22);
         b.SetParent(SrcPanel);
     });
-    MainPanel = load.Add<vcl::Panel>("MainPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Client, 524, 407); });
-    Panel2 = load.Add<vcl::Panel>("Panel2", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Top, 524, 113); });
+    MainPanel =
+        load.Add<vcl::Panel>("MainPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Client, 524, 407); });
+    Panel2 =
+        load.Add<vcl::Panel>("Panel2", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Top, 524, 113); });
     GroupBox1 = load.Add<vcl::GroupBox>("GroupBox1", [&](vcl::GroupBox& g) {
         g.SetBounds(8, 0, 505, 89);
         g.SetParent(Panel2);
@@ -100,10 +103,14 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     Label2 = load.Add<vcl::Label>("Label2", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 48, 70, "Wrapped by:"); });
     WrapperLabel = load.Add<vcl::Label>("WrapperLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 48, 417); });
     Label3 = load.Add<vcl::Label>("Label3", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 8, 64, 70, "Wrapper ID:"); });
-    WrapperIDLabel = load.Add<vcl::Label>("WrapperIDLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 64, 417); });
-    Label1 = load.Add<vcl::Label>("Label1", [&](vcl::Label& l) { PlaceLabel(l, Panel2, 8, 96, 0, "Select songs to extract"); });
-    Panel3 = load.Add<vcl::Panel>("Panel3", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Left, 8, 294); });
-    Panel4 = load.Add<vcl::Panel>("Panel4", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Right, 8, 294); });
+    WrapperIDLabel =
+        load.Add<vcl::Label>("WrapperIDLabel", [&](vcl::Label& l) { PlaceLabel(l, GroupBox1, 80, 64, 417); });
+    Label1 = load.Add<vcl::Label>("Label1",
+                                  [&](vcl::Label& l) { PlaceLabel(l, Panel2, 8, 96, 0, "Select songs to extract"); });
+    Panel3 =
+        load.Add<vcl::Panel>("Panel3", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Left, 8, 294); });
+    Panel4 =
+        load.Add<vcl::Panel>("Panel4", [&](vcl::Panel& p) { PlaceAligned(p, MainPanel, vcl::Align::Right, 8, 294); });
     SongsLV = load.Add<vcl::ListView>("SongsLV", [&](vcl::ListView& v) {
         PlaceAligned(v, MainPanel, vcl::Align::Client, 508, 294);
         v.SetOwnerData(true);
@@ -120,7 +127,8 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
         v.AddColumn("Size (Mb)", 60, vcl::Alignment::Right);
         v.SetTabStop(true);
     });
-    DestPanel = load.Add<vcl::Panel>("DestPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Bottom, 524, 59); });
+    DestPanel =
+        load.Add<vcl::Panel>("DestPanel", [&](vcl::Panel& p) { PlaceAligned(p, this, vcl::Align::Bottom, 524, 59); });
     DestEdit = load.Add<TSBSettingsCaptionPathEdit>("DestEdit", [&](TSBSettingsCaptionPathEdit& e) {
         PlaceEdit(e, DestPanel, 8, 16, "Destination directory to extract to");
         TPathDialogOptions& dialog = *e.DialogOptions();
@@ -161,8 +169,10 @@ TExtractForm::TExtractForm(vcl::Component* owner, HWND parent) : vcl::Form(owner
     LoadAction = action("LoadAction", "&Load", vcl::scNone, &TExtractForm::LoadActionExecute);
     ExtractAction = action("ExtractAction", "&Extract", vcl::scNone, &TExtractForm::ExtractActionExecute);
     ExtractAction->SetEnabled(false);
-    SelectAllAction = action("SelectAllAction", "Select &all", vcl::scCtrl | 'A', &TExtractForm::SelectAllActionExecute);
-    SelectNoneAction = action("SelectNoneAction", "Select &none", vcl::scCtrl | 'N', &TExtractForm::SelectNoneActionExecute);
+    SelectAllAction =
+        action("SelectAllAction", "Select &all", vcl::scCtrl | 'A', &TExtractForm::SelectAllActionExecute);
+    SelectNoneAction =
+        action("SelectNoneAction", "Select &none", vcl::scCtrl | 'N', &TExtractForm::SelectNoneActionExecute);
     InvertSelectionAction = action("InvertSelectionAction", "&Invert selection", vcl::scCtrl | 'I',
                                    &TExtractForm::InvertSelectionActionExecute);
     ReloadAction = action("ReloadAction", "&Reload", VK_F5, &TExtractForm::ReloadActionExecute);
@@ -388,7 +398,8 @@ void TExtractForm::SortRows(int column, bool descending) {
     if (column == 0)
         for (int row = 0; row < count; ++row) titles.push_back(RowText(row, 0));
     const auto less = [&](int a, int b) {
-        if (column == 0) return vcl::CompareNames(titles[static_cast<std::size_t>(a)], titles[static_cast<std::size_t>(b)]) < 0;
+        if (column == 0)
+            return vcl::CompareNames(titles[static_cast<std::size_t>(a)], titles[static_cast<std::size_t>(b)]) < 0;
         return songs_[SongAt(a)].Size < songs_[SongAt(b)].Size;
     };
     const std::vector<int> order = vcl::ListView::SortedOrder(count, less, descending);
@@ -434,8 +445,8 @@ bool TExtractForm::ConfirmOverwrite() {
     std::vector<std::string> names;
     for (std::size_t song : TickedSongs())
         if (Writable(songs_[song], names_)) names.push_back(SongFileName(song));
-    const std::string question =
-        tunesheaf::OverwriteQuestion(names, [&](const std::string& name) { return platform::PathExists(folder + name); });
+    const std::string question = tunesheaf::OverwriteQuestion(
+        names, [&](const std::string& name) { return platform::PathExists(folder + name); });
     if (question.empty()) return true;
     return platform::ShowMessageBox({Handle(), question, "Confirm overwrite", platform::MsgIcon::Question,
                                      platform::MsgButtons::YesNo, 1}) == platform::MsgResult::Yes;
@@ -445,7 +456,8 @@ bool TExtractForm::ListsSongsOf(TTunesheafExtractor& reader) {
     if (reader.FileName != loaded_name_ || !reader.ReadArchive(false)) return false;
     return std::equal(songs_.begin(), songs_.end(), reader.Songs.begin(), reader.Songs.end(),
                       [](const TSong& listed, const TSong& stored) {
-                          return listed.Name == stored.Name && listed.Size == stored.Size && listed.Offset == stored.Offset;
+                          return listed.Name == stored.Name && listed.Size == stored.Size &&
+                                 listed.Offset == stored.Offset;
                       });
 }
 
@@ -462,7 +474,8 @@ void TExtractForm::ReloadChanged() {
 
 void TExtractForm::SetControlsEnabled(bool on) {
     if (!on) {
-        for (vcl::Action* a : {ExtractAction, LoadAction, SelectAllAction, SelectNoneAction, InvertSelectionAction, ReloadAction})
+        for (vcl::Action* a :
+             {ExtractAction, LoadAction, SelectAllAction, SelectNoneAction, InvertSelectionAction, ReloadAction})
             a->SetEnabled(false);
     }
     ArchiveEdit->SetEnabled(on);
@@ -573,8 +586,8 @@ void TExtractForm::SetEmbedded(bool Value) {
     SongsLV->SetCheckBoxes(false);
     delete ActionList1;  // its actions with it: no shortcut works, the buttons are inert
     ActionList1 = nullptr;
-    LoadAction = ExtractAction = SelectAllAction = SelectNoneAction = InvertSelectionAction = ReloadAction = AboutAction =
-        nullptr;
+    LoadAction = ExtractAction = SelectAllAction = SelectNoneAction = InvertSelectionAction = ReloadAction =
+        AboutAction = nullptr;
     EnableTimer->SetEnabled(false);
     if (HandleAllocated() && !ParentWindow()) RecreateWnd();  // the frame goes
     AlignControls();

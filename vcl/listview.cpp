@@ -120,7 +120,8 @@ bool ListItem::Checked() const {
 
 void ListItem::SetChecked(bool on) {
     checked_ = on;
-    if (HWND wnd = Window(); wnd && view_->CheckBoxes()) SetState(wnd, index_, on ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
+    if (HWND wnd = Window(); wnd && view_->CheckBoxes())
+        SetState(wnd, index_, on ? kChecked : kUnchecked, LVIS_STATEIMAGEMASK);
 }
 
 bool ListItem::Selected() const {
@@ -328,7 +329,8 @@ bool ListView::KeyboardMenuPoint(POINT& screen) {
     if (!::SendMessageW(Handle(), LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&r))) return false;
     RECT client;
     ::GetClientRect(Handle(), &client);
-    screen = {std::clamp(r.left + 8L, client.left, client.right), std::clamp((r.top + r.bottom) / 2, client.top, client.bottom)};
+    screen = {std::clamp(r.left + 8L, client.left, client.right),
+              std::clamp((r.top + r.bottom) / 2, client.top, client.bottom)};
     ::ClientToScreen(Handle(), &screen);
     return true;
 }
@@ -363,7 +365,8 @@ LRESULT ListView::Notify(NMHDR* header) {
     }
     if (header->code != LVN_ITEMCHANGED || !OnChange) return 0;
     const auto* change = reinterpret_cast<const NMLISTVIEW*>(header);
-    if (!(change->uChanged & LVIF_STATE) || !((change->uNewState ^ change->uOldState) & (LVIS_STATEIMAGEMASK | LVIS_SELECTED)))
+    if (!(change->uChanged & LVIF_STATE) ||
+        !((change->uNewState ^ change->uOldState) & (LVIS_STATEIMAGEMASK | LVIS_SELECTED)))
         return 0;
     // The window may report a row that is not (or no longer) one of ours.
     if (change->iItem >= ItemCount()) return 0;
@@ -404,13 +407,15 @@ void ListView::GiveRow(NMHDR* header) {
         item.pszText[length] = L'\0';
     }
     if ((item.mask & LVIF_STATE) && (item.stateMask & LVIS_STATEIMAGEMASK) && check_boxes_) {
-        item.state = (item.state & ~LVIS_STATEIMAGEMASK) | (OnRowChecked && OnRowChecked(item.iItem) ? kChecked : kUnchecked);
+        item.state =
+            (item.state & ~LVIS_STATEIMAGEMASK) | (OnRowChecked && OnRowChecked(item.iItem) ? kChecked : kUnchecked);
     }
 }
 
 LRESULT ListView::FindRow(NMHDR* header) {
     const auto* find = reinterpret_cast<const NMLVFINDITEMW*>(header);
-    if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz || !OnRowText || row_count_ == 0) return -1;
+    if (!(find->lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find->lvfi.psz || !OnRowText || row_count_ == 0)
+        return -1;
     const std::wstring typed = find->lvfi.psz;
     const int start = find->iStart >= 0 && find->iStart < row_count_ ? find->iStart : 0;
     for (int i = 0; i < row_count_; ++i) {
@@ -593,7 +598,8 @@ std::vector<int> ListView::SelectedRows() const {
 }
 
 int ListView::FocusedRow() const {
-    if (HWND wnd = Window()) return static_cast<int>(::SendMessageW(wnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (HWND wnd = Window())
+        return static_cast<int>(::SendMessageW(wnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
     if (ListItem* item = owner_data_ ? nullptr : ItemFocused()) return item->index_;
     return -1;
 }

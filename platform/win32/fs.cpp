@@ -76,8 +76,9 @@ void SyncWrittenFiles(const std::vector<std::string>& paths) {
             throw FileError(FileErrorKind::Write, path, "Write error on \"" + path + "\". " + LastErrorText(err));
         };
         if (FaultInjected(FsCall::Flush, path)) fail(ERROR_IO_DEVICE);
-        HANDLE file = ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            ::CreateFileW(WideText(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) fail(::GetLastError());
         const BOOL flushed = ::FlushFileBuffers(file);
         const DWORD err = ::GetLastError();

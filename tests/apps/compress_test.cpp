@@ -321,7 +321,8 @@ TEST_F(CompressorTest, AddsAThousandFilesChosenAllAtOnceInTheirOrder) {
     std::vector<std::string> rows;
     for (int i = 0; i < 1000; ++i) {
         rows.push_back(form.Songs()[static_cast<std::size_t>(i)].Name);
-        EXPECT_EQ(form.Songs()[static_cast<std::size_t>(i)].Size, std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
+        EXPECT_EQ(form.Songs()[static_cast<std::size_t>(i)].Size,
+                  std::stoi(rows.back().substr(rows.back().size() - 8, 4)));
     }
     std::sort(rows.begin(), rows.end());
     EXPECT_EQ(rows, songs);
@@ -928,7 +929,8 @@ TEST_F(CompressorTest, TheAlbumIsWrittenInTheOrderShownAfterEveryKindOfMove) {
                                                                   {"track 1.mp3", 4000}};
     std::vector<std::string> paths;
     for (const auto& [name, size] : files) {
-        fixtures::WriteFileAt(folder / std::filesystem::u8path(name), fixtures::SongBytes(size, static_cast<unsigned>(size)));
+        fixtures::WriteFileAt(folder / std::filesystem::u8path(name),
+                              fixtures::SongBytes(size, static_cast<unsigned>(size)));
         paths.push_back(fixtures::Utf8(folder / std::filesystem::u8path(name)));
     }
     StoreFields(dir / "unused.mp3");
@@ -948,31 +950,53 @@ TEST_F(CompressorTest, TheAlbumIsWrittenInTheOrderShownAfterEveryKindOfMove) {
         };
     };
     const std::vector<Step> steps{
-        {"the second row selected", [](User& u, HWND, HWND list, const Names&) { u.ClickListItem(list, 1); },
-         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
-        {"Ctrl+Down", shortcut(VK_DOWN, "Move down"),
-         {"track 10 Déjà vu.mp3", "b Zoë.mp3", "Track 2 Café.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
-        {"Ctrl+Up", shortcut(VK_UP, "Move up"),
-         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
-        {"Ctrl+Up again", shortcut(VK_UP, "Move up"),
-         {"Track 2 Café.mp3", "track 10 Déjà vu.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"}, {0, 0}},
-        {"Sort by name", [](User& u, HWND window, HWND, const Names&) {
+        {"the second row selected",
+         [](User& u, HWND, HWND list, const Names&) { u.ClickListItem(list, 1); },
+         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"},
+         {0, 0}},
+        {"Ctrl+Down",
+         shortcut(VK_DOWN, "Move down"),
+         {"track 10 Déjà vu.mp3", "b Zoë.mp3", "Track 2 Café.mp3", "A Grüße.mp3", "track 1.mp3"},
+         {0, 0}},
+        {"Ctrl+Up",
+         shortcut(VK_UP, "Move up"),
+         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"},
+         {0, 0}},
+        {"Ctrl+Up again",
+         shortcut(VK_UP, "Move up"),
+         {"Track 2 Café.mp3", "track 10 Déjà vu.mp3", "b Zoë.mp3", "A Grüße.mp3", "track 1.mp3"},
+         {0, 0}},
+        {"Sort by name",
+         [](User& u, HWND window, HWND, const Names&) {
              u.OpenMenuBar(window, "&Edit");
              u.ChooseMenuItem("Sort by name");
          },
-         {"A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "track 10 Déjà vu.mp3"}, {1, 0}},
-        {"the last row dragged to the top", [](User& u, HWND, HWND list, const Names&) { u.DragListRow(list, 4, 0); },
-         {"track 10 Déjà vu.mp3", "A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3"}, {0, 0}},
-        {"the second row dragged below the last", [](User& u, HWND, HWND list, const Names&) { u.DragListRow(list, 1, 5); },
-         {"track 10 Déjà vu.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "A Grüße.mp3"}, {0, 0}},
-        {"a click on the size header", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 1); },
-         {"Track 2 Café.mp3", "b Zoë.mp3", "track 10 Déjà vu.mp3", "track 1.mp3", "A Grüße.mp3"}, {0, 1}},
-        {"a second click on it", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 1); },
-         {"A Grüße.mp3", "track 1.mp3", "track 10 Déjà vu.mp3", "b Zoë.mp3", "Track 2 Café.mp3"}, {0, -1}},
-        {"a click on the title header", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 0); },
-         {"A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "track 10 Déjà vu.mp3"}, {1, 0}},
-        {"a second click on it", [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 0); },
-         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "track 1.mp3", "b Zoë.mp3", "A Grüße.mp3"}, {-1, 0}},
+         {"A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "track 10 Déjà vu.mp3"},
+         {1, 0}},
+        {"the last row dragged to the top",
+         [](User& u, HWND, HWND list, const Names&) { u.DragListRow(list, 4, 0); },
+         {"track 10 Déjà vu.mp3", "A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3"},
+         {0, 0}},
+        {"the second row dragged below the last",
+         [](User& u, HWND, HWND list, const Names&) { u.DragListRow(list, 1, 5); },
+         {"track 10 Déjà vu.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "A Grüße.mp3"},
+         {0, 0}},
+        {"a click on the size header",
+         [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 1); },
+         {"Track 2 Café.mp3", "b Zoë.mp3", "track 10 Déjà vu.mp3", "track 1.mp3", "A Grüße.mp3"},
+         {0, 1}},
+        {"a second click on it",
+         [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 1); },
+         {"A Grüße.mp3", "track 1.mp3", "track 10 Déjà vu.mp3", "b Zoë.mp3", "Track 2 Café.mp3"},
+         {0, -1}},
+        {"a click on the title header",
+         [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 0); },
+         {"A Grüße.mp3", "b Zoë.mp3", "track 1.mp3", "Track 2 Café.mp3", "track 10 Déjà vu.mp3"},
+         {1, 0}},
+        {"a second click on it",
+         [](User& u, HWND, HWND list, const Names&) { u.ClickListHeader(list, 0); },
+         {"track 10 Déjà vu.mp3", "Track 2 Café.mp3", "track 1.mp3", "b Zoë.mp3", "A Grüße.mp3"},
+         {-1, 0}},
     };
     std::vector<std::pair<std::string, Names>> packed;  // each step's album and the order shown
     UserScript user([&](User& u) {
@@ -1025,8 +1049,9 @@ TEST_F(CompressorTest, EscapeDuringARowDragLeavesTheOrderAsItWas) {
         });
         // The next drag moves its row from the order the first one left.
         u.DragListRow(list, 1, 0);
-        EXPECT_TRUE(u.WaitFor([&] { return u.ListItems(list) == std::vector<std::string>{songs[1], songs[0], songs[2]}; }))
-            << ::testing::PrintToString(u.ListItems(list));
+        EXPECT_TRUE(u.WaitFor([&] {
+            return u.ListItems(list) == std::vector<std::string>{songs[1], songs[0], songs[2]};
+        })) << ::testing::PrintToString(u.ListItems(list));
         EXPECT_TRUE(::IsWindowVisible(window)) << "Escape left the window open";
         Exit(u, window);
     });
@@ -1090,8 +1115,8 @@ TEST_F(CompressorTest, SongsDroppedOnTheListAreAddedAndFoldersAreNamed) {
     // The open dialog starts where the dropped songs lie.
     wchar_t stored[MAX_PATH] = {};
     DWORD size = sizeof stored;
-    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Directory", RRF_RT_REG_SZ,
-                             nullptr, stored, &size),
+    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, std::filesystem::u8path(kSettingsKey).c_str(), L"Directory",
+                             RRF_RT_REG_SZ, nullptr, stored, &size),
               ERROR_SUCCESS);
     EXPECT_EQ(fixtures::Utf8(stored), fixtures::Utf8(folder) + "\\");
 }

@@ -737,7 +737,8 @@ TEST_F(ExtractorApp, ColumnHeadersSortTheSongsTheTicksGoWithThemAndTheTickedOnes
                     {"a Grüße.mp3", fixtures::SongBytes(10000, 4)}};
     for (fixtures::Song& song : album_.songs) {
         // The album stores its names in its code page.
-        std::wstring wide(static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, song.name.c_str(), -1, nullptr, 0)), L'\0');
+        std::wstring wide(
+            static_cast<std::size_t>(::MultiByteToWideChar(CP_UTF8, 0, song.name.c_str(), -1, nullptr, 0)), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, song.name.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
         char stored[MAX_PATH] = {};
         ::WideCharToMultiByte(1252, 0, wide.c_str(), -1, stored, MAX_PATH, nullptr, nullptr);
@@ -793,7 +794,8 @@ TEST_F(ExtractorApp, ColumnHeadersSortTheSongsTheTicksGoWithThemAndTheTickedOnes
     EXPECT_EQ(fixtures::Utf8FileNames(out_), expected);
     for (const fixtures::Song& song : album_.songs) {
         std::wstring wide(MAX_PATH, L'\0');
-        wide.resize(static_cast<std::size_t>(::MultiByteToWideChar(1252, 0, song.name.c_str(), -1, &wide[0], MAX_PATH) - 1));
+        wide.resize(
+            static_cast<std::size_t>(::MultiByteToWideChar(1252, 0, song.name.c_str(), -1, &wide[0], MAX_PATH) - 1));
         const std::filesystem::path file = std::filesystem::path(out_) / wide;
         if (std::filesystem::exists(file)) {
             EXPECT_TRUE(fixtures::ReadFileAt(file) == song.data) << out_;

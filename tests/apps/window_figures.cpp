@@ -48,7 +48,9 @@ int EnvNumber(const char* name, int fallback) {
 const int kRuns = EnvNumber("FIGURE_RUNS", 3);
 const int kMegabytes = EnvNumber("FIGURE_MB", 1024);
 
-double Seconds(Clock::time_point from, Clock::time_point to) { return std::chrono::duration<double>(to - from).count(); }
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -212,7 +214,9 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             HWND progress = u.WaitWindow("Songcrate Compressor Progress");
             HWND bar = u.WaitChild(progress, PROGRESS_CLASSA, "", 5000);
             const Clock::time_point shown = Clock::now();
-            ASSERT_TRUE(u.WaitFor([&] { return Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; }, kLong));
+            ASSERT_TRUE(u.WaitFor(
+                [&] { return Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; },
+                kLong));
             HWND cancel = u.Child(progress, "Button", "Cancel");
             const Clock::time_point clicked = Clock::now();
             u.Click(cancel);
@@ -254,7 +258,8 @@ TEST_F(WindowFigures, ATenThousandSongAlbumOpenedAgainstAFourSongOne) {
 // 10,000 songs of 200 bytes extracted through the window and by the tool.
 TEST_F(WindowFigures, TenThousandSmallSongsExtracted) {
     fixtures::Album album;
-    for (int i = 0; i < 10000; ++i) album.songs.push_back({"Song " + std::to_string(i) + ".mp3", fixtures::SongBytes(200, i)});
+    for (int i = 0; i < 10000; ++i)
+        album.songs.push_back({"Song " + std::to_string(i) + ".mp3", fixtures::SongBytes(200, i)});
     const std::string archive = dir / "tiny.mp3";
     fixtures::WriteFile(archive, fixtures::BuildArchive(album));
     std::vector<double> window_runs, tool_runs;

@@ -8,8 +8,8 @@
 // with an album loaded and songs ticked; compressor is the compressor window with an
 // album's songs listed, compressor-about the same with its About box opened through
 // its Help menu; extractor-menu and compressor-menu show the window sorted by a
-// column (the extractor by size, largest first) with its File or Edit menu open; progress is the progress dialog of a long run; --tab clicks a tab of
-// the shown window; --rect writes the shown window's screen rectangle.
+// column (the extractor by size, largest first) with its File or Edit menu open; progress is the progress dialog of a
+// long run; --tab clicks a tab of the shown window; --rect writes the shown window's screen rectangle.
 #include <windows.h>
 
 #include <commctrl.h>
