@@ -14,6 +14,7 @@
 #include "platform/fs.h"
 #include "platform/msgbox.h"
 #include "platform/text.h"
+#include "vcl/update_lock.h"
 
 namespace {
 
@@ -432,6 +433,8 @@ void TCompressForm::RemoveActionExecute() {
 void TCompressForm::SelectAllActionExecute() { SongsLV->SelectAll(); }
 
 void TCompressForm::SelectNoneActionExecute() {
+    // One repaint for the whole flip, not one per row.
+    const vcl::UpdateLock lock(*SongsLV);
     for (int i = 0; i < SongsLV->ItemCount(); ++i) SongsLV->SetRowSelected(i, !SongsLV->RowSelected(i));
 }
 
