@@ -38,6 +38,16 @@ protected:
     }
     void TearDown() override { platform::SetFolderSpaceSource(nullptr); }
 
+    // The user ticks every song (the last in row last) and clicks Extract; the window.
+    static HWND TickAllAndExtract(User& u, int last) {
+        HWND wnd = u.WaitWindow("Songcrate Extractor");
+        HWND extract = u.Child(wnd, "Button", "Extract");
+        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), last); });
+        if (!u.WaitFor([&] { return u.Enabled(extract); })) throw fixtures::DriverError("Extract stayed off");
+        u.Click(extract);
+        return wnd;
+    }
+
     fixtures::TempDir dir_;
     fixtures::Album album_;
     std::string archive_, out_;
@@ -107,11 +117,7 @@ TEST_F(ExtractFormTest, ARunSaysItIsDoneOnlyWhenEverySongIsSyncedAfterTheLast) {
         ASSERT_TRUE(form.LoadArchive(true));
         std::string shown;
         UserScript user([&](User& u) {
-            HWND wnd = u.WaitWindow("Songcrate Extractor");
-            HWND extract = u.Child(wnd, "Button", "Extract");
-            u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 3); });
-            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
-            u.Click(extract);
+            HWND wnd = TickAllAndExtract(u, 3);
             shown = u.AnswerMessageBox("OK");
             u.CloseBox(wnd);
         });
@@ -158,11 +164,7 @@ TEST_F(ExtractFormTest, CancelAnswersAmongEmptySongs) {
     ASSERT_TRUE(form.LoadArchive(true));
     std::string finished;
     UserScript user([&](User& u) {
-        HWND wnd = u.WaitWindow("Songcrate Extractor");
-        HWND extract = u.Child(wnd, "Button", "Extract");
-        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 999); });
-        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
-        u.Click(extract);
+        HWND wnd = TickAllAndExtract(u, 999);
         HWND progress = u.WaitWindow("Songcrate Extractor Progress");
         HWND cancel = u.WaitChild(progress, "Button", "Cancel");
         // Well into the run, past the pumping of the dialog's first showing.
