@@ -65,17 +65,13 @@ TEST_F(ExtractFormTest, SongsThatDoNotFitInWholeClustersAreRefused) {
     form.DestEdit->SetPath(out_);
     ASSERT_TRUE(form.LoadArchive(true));
     UserScript user([&](User& u) {
-        HWND wnd = u.WaitWindow("Songcrate Extractor");
-        HWND extract = u.Child(wnd, "Button", "Extract");
-        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 3); });
-        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
-        u.Click(extract);
+        HWND wnd = TickAllAndExtract(u, 3);
         EXPECT_EQ(u.AnswerMessageBox("OK"),
                   "Error: There's not enough space left on the destination drive!\r\n\r\n"
                   "Required space: 0.02Mb\r\nAvailable space: 0.02Mb\r\n\r\nDelete or move some files, and try again.");
         EXPECT_TRUE(fixtures::FileNames(out_).empty());
         available = 16384;  // exactly what the four songs take
-        u.Click(extract);
+        u.Click(u.Child(wnd, "Button", "Extract"));
         EXPECT_EQ(u.AnswerMessageBox("OK"), "Songcrate: Extraction completed");
         u.CloseBox(wnd);
     });
@@ -195,11 +191,7 @@ TEST_F(ExtractFormTest, SongsNoFileCanTakeAreNamedOnceTheOthersAreOut) {
     form.DestEdit->SetPath(out_);
     ASSERT_TRUE(form.LoadArchive(true));
     UserScript user([&](User& u) {
-        HWND wnd = u.WaitWindow("Songcrate Extractor");
-        HWND extract = u.Child(wnd, "Button", "Extract");
-        u.CtrlKey('A', [&] { return u.ListChecked(u.Child(wnd, "SysListView32"), 4); });
-        ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
-        u.Click(extract);
+        HWND wnd = TickAllAndExtract(u, 4);
         EXPECT_EQ(u.AnswerMessageBox("OK"),
                   "Error: These songs were not extracted:\r\n"
                   "\r\n\"x.mp3.\": " + tunesheaf::WindowsNameFault("x.mp3.") + "."

@@ -841,13 +841,7 @@ TEST_F(ExtractorApp, F5LoadsTheAlbumAgainOnceOneIsLoaded) {
 }
 
 TEST_F(ExtractorApp, AnAlbumDroppedOnTheWindowIsLoadedAsIfTypedAndLoaded) {
-    fixtures::Album other;
-    other.album = "Gr\xFC\xDF" "e";
-    other.songs = {{"Caf\xE9.mp3", "one"}, {"Zo\xEB.mp3", "two"}};
-    const std::filesystem::path greek =
-        dir_.Path() / std::filesystem::u8path("Μουσική Ωδή") / std::filesystem::u8path("Grüße - Zoë.mp3");
-    std::filesystem::create_directories(greek.parent_path());
-    fixtures::WriteFileAt(greek, fixtures::BuildArchive(other));
+    const std::filesystem::path greek = fixtures::WriteAccentedAlbum(dir_.Path());
     const std::string junk = dir_ / "junk.mp3";
     fixtures::WriteFile(junk, std::string(3000, 'x'));
     const std::string error = Run(archive_.c_str(), [&](User& u) {

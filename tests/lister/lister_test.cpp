@@ -238,13 +238,7 @@ TEST_F(Lister, AFileThatIsNoAlbumGivesNoWindowAndItsMessages) {
 }
 
 TEST_F(Lister, AnAlbumDroppedOnTheViewerIsShownInIt) {
-    fixtures::Album other;
-    other.album = "Gr\xFC\xDF" "e";
-    other.songs = {{"Caf\xE9.mp3", "one"}, {"Zo\xEB.mp3", "two"}};
-    const std::filesystem::path greek =
-        dir_.Path() / std::filesystem::u8path("Μουσική Ωδή") / std::filesystem::u8path("Grüße - Zoë.mp3");
-    std::filesystem::create_directories(greek.parent_path());
-    fixtures::WriteFileAt(greek, fixtures::BuildArchive(other));
+    const std::filesystem::path greek = fixtures::WriteAccentedAlbum(dir_.Path());
     Viewer viewer(40, 40, 500, 360);
     HWND child = Load(viewer.wnd, archive_);
     ASSERT_NE(child, nullptr);

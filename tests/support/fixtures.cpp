@@ -148,4 +148,14 @@ Album WorkedExample() {
     return a;
 }
 
+fs::path WriteAccentedAlbum(const fs::path& folder) {
+    Album album;
+    album.album = "Gr\xFC\xDF" "e";
+    album.songs = {{"Caf\xE9.mp3", "one"}, {"Zo\xEB.mp3", "two"}};
+    const fs::path path = folder / fs::u8path("Μουσική Ωδή") / fs::u8path("Grüße - Zoë.mp3");
+    fs::create_directories(path.parent_path());
+    WriteFileAt(path, BuildArchive(album));
+    return path;
+}
+
 }  // namespace fixtures

@@ -73,4 +73,8 @@ std::string PrefixedFrame(const std::string& id, const std::string& text);
 // The worked example: Blue Hours / Night Trio / You 1337, two songs of 4123456 and 3000000 bytes.
 Album WorkedExample();
 
+// An album "Grüße" of the songs "Café" and "Zoë", written as "Μουσική Ωδή/Grüße - Zoë.mp3"
+// under folder, as a user drags one from Explorer; its path.
+fs::path WriteAccentedAlbum(const fs::path& folder);
+
 }  // namespace fixtures
