@@ -6,33 +6,72 @@
 
 namespace tunesheaf {
 
-std::string ReservePartName(const std::string& dest) {
+std::string TakePartName(const std::string& dest, const std::function<bool(const std::string& name)>& take) {
     constexpr int kTries = 100;
-    for (int i = 0;; ++i) {
+    for (int i = 0; i <= kTries; ++i) {
         const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
+        if (take(name)) return name;
+    }
+    throw platform::FileError(platform::FileErrorKind::Create, dest,
+                              "No name is free for a temporary file beside \"" + dest + "\".");
+}
+
+namespace {
+
+// The file a song is written into, which takes dest's name only once Publish is
+// called: until then it is unnamed, or a part file that goes with this object.
+class SongFile {
+public:
+    explicit SongFile(const std::string& dest) : dest_(dest), file_(platform::File::Unnamed(dest)) {
+        if (!file_.IsOpen()) part_ = TakePartName(dest, [this](const std::string& name) { return Create(name); });
+    }
+    ~SongFile() {
+        if (part_.empty()) return;  // an unnamed file is gone with its handle
+        file_.Close();
+        platform::RemoveFile(part_);
+    }
+    SongFile(const SongFile&) = delete;
+    SongFile& operator=(const SongFile&) = delete;
+
+    platform::File& File() { return file_; }
+
+    // Puts the song under dest, in place of any file there, in one step.
+    void Publish() {
+        if (part_.empty()) {
+            if (file_.Link(dest_)) return;  // the name was free
+            part_ = TakePartName(dest_, [this](const std::string& name) { return file_.Link(name); });
+        }
+        file_.Close();
+        platform::ReplaceFileAtomically(part_, dest_);
+        part_.clear();
+    }
+
+private:
+    // Written through the handle that made it, so no file put in its place later
+    // is ever written through.
+    bool Create(const std::string& name) {
         try {
-            platform::File(name, platform::File::Mode::CreateNew);
-            return name;
+            file_ = platform::File(name, platform::File::Mode::CreateNew);
+            return true;
         } catch (const platform::FileError&) {
             // Only a name taken is worth another try.
             if (!platform::PathExists(name)) throw;
+            return false;
         }
-        // A name that always exists (a device's) must not make the search endless.
-        if (i >= kTries)
-            throw platform::FileError(platform::FileErrorKind::Create, dest,
-                                      "No name is free for a temporary file beside \"" + dest + "\".");
     }
-}
+
+    std::string dest_, part_;
+    platform::File file_;
+};
+
+}  // namespace
 
 bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest) {
     reader.CheckDestination(dest);
-    const std::string part = ReservePartName(dest);
-    // Cancelled or failed, nothing is left of the part file.
-    platform::ScopeExit removePart([&] { platform::RemoveFile(part); });
+    SongFile song(dest);
     reader.CurrentIndex = index;
-    if (reader.ExtractCurrent(part, platform::File::Mode::Reserved) != E_SUCCESS) return false;
-    platform::ReplaceFileAtomically(part, dest);
-    removePart.Dismiss();
+    if (reader.ExtractCurrentInto(song.File()) != E_SUCCESS) return false;
+    song.Publish();
     return true;
 }
 

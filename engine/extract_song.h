@@ -1,10 +1,11 @@
 // Taking songs out of an archive without ever leaving half a song behind: each
-// is copied into a part file beside its destination, which takes the
-// destination's place only once the song is complete; a run then makes all its
-// songs durable at once.
+// is written into a file nobody sees under the destination's name until the song
+// is complete (a file without a name where the system makes one, else a part file
+// beside the destination); a run then makes all its songs durable at once.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,14 +13,16 @@
 
 namespace tunesheaf {
 
-// A new, empty file beside dest that belongs to no one else: dest + ".part", or
-// dest + "~N.part" when that name is taken. Throws platform::FileError when none
-// can be made.
-std::string ReservePartName(const std::string& dest);
+// Offers take the names for a temporary file beside dest, dest + ".part" first,
+// then dest + "~N.part", until it takes one (take returns false for a name that
+// is taken) and returns that name. Throws platform::FileError when no name is
+// free: a name that always exists (a device's) must not make the search endless.
+std::string TakePartName(const std::string& dest, const std::function<bool(const std::string& name)>& take);
 
 // Copies the song at index into dest. Returns false when the reader's progress
-// asked to cancel; throws as ExtractCurrent does, and as CheckDestination for dest. Either way nothing is left of
-// the part file and an existing dest is unchanged unless the song arrived whole.
+// asked to cancel; throws as ExtractCurrent does, and as CheckDestination for dest.
+// Either way no temporary file is left and an existing dest is unchanged unless
+// the song arrived whole.
 // The song is complete under dest, but not yet sure to survive a crash: see
 // TExtractionRun.
 bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest);

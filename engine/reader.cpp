@@ -221,17 +221,31 @@ void TTunesheafExtractor::CheckDestination(const std::string& DestName) const {
                                   "\"" + DestName + "\" is the album archive being read: a song never replaces it.");
 }
 
-std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName, platform::File::Mode how) {
+std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName) {
     const TSong& song = TakeCurrent();
     if (Cancelled) return E_EABORTED;
     CheckDestination(DestName);
     const std::int64_t size = SeekToData(song);
-    platform::File out(DestName, how);
+    platform::File out(DestName, platform::File::Mode::Create);
     // A half-copied song is of no use to anybody: it goes unless the copy ends.
     platform::ScopeExit removeOut([&] {
         out.Close();
         platform::RemoveFile(DestName);
     });
+    CopySong(song, size, out);
+    out.Close();
+    removeOut.Dismiss();
+    return Cancelled ? E_EABORTED : E_SUCCESS;
+}
+
+std::int32_t TTunesheafExtractor::ExtractCurrentInto(platform::File& out) {
+    const TSong& song = TakeCurrent();
+    if (Cancelled) return E_EABORTED;
+    CopySong(song, SeekToData(song), out);
+    return Cancelled ? E_EABORTED : E_SUCCESS;
+}
+
+void TTunesheafExtractor::CopySong(const TSong& song, std::int64_t size, platform::File& out) {
     std::int64_t reported = 0;
     while (reported < size && !Cancelled) {
         const std::int64_t block = std::min<std::int64_t>(kCopyBlockSize, size - reported);
@@ -240,9 +254,6 @@ std::int32_t TTunesheafExtractor::ExtractCurrent(const std::string& DestName, pl
     }
     // A cancel keeps exactly the chunks reported, as a chunk-by-chunk copy would.
     if (out.Position() > reported) out.Truncate(reported);
-    out.Close();
-    removeOut.Dismiss();
-    return Cancelled ? E_EABORTED : E_SUCCESS;
 }
 
 std::int32_t TTunesheafExtractor::TestCurrent() {

@@ -53,9 +53,11 @@ public:
     // when the song's data lies outside the archive (no file is created), and
     // platform::FileError when the destination cannot be created or written or
     // the archive cannot be read; a half-written destination is removed.
-    // DestName is opened as `how` says: Reserved for a name the caller made with CreateNew.
-    std::int32_t ExtractCurrent(const std::string& DestName,
-                                platform::File::Mode how = platform::File::Mode::Create);
+    std::int32_t ExtractCurrent(const std::string& DestName);
+    // Copies the song into out, an empty file the caller made and disposes of,
+    // whole or not: on a cancel it holds the chunks reported. Returns and throws
+    // as ExtractCurrent.
+    std::int32_t ExtractCurrentInto(platform::File& out);
     // Throws platform::FileError(Create) when DestName may not take a song: it
     // is the archive being read, whatever path leads there, or a name this
     // system cannot give a file (DestinationNameFault).
@@ -99,6 +101,8 @@ private:
     const TSong& TakeCurrent();
     // Positions Stream at the song's data; FormatError when it lies outside the file.
     std::int64_t SeekToData(const TSong& song);
+    // Copies size bytes of the song from where SeekToData left Stream into out.
+    void CopySong(const TSong& song, std::int64_t size, platform::File& out);
     // Reports the chunks between from and to, stopping early on a cancel; returns
     // how far it got.
     std::int64_t ReportChunks(const TSong& song, std::int64_t from, std::int64_t to);

@@ -50,6 +50,13 @@ public:
 
     File() = default;
     File(const std::string& path, Mode mode);
+    // A new file in the folder of dest that has no name yet: nobody can open it
+    // until Link gives it one, and one closed without a name leaves nothing
+    // behind, whatever ends the process. Errors speak of dest. Returns a closed
+    // File where the system or the folder's file system makes no such files
+    // (Windows, FAT, network mounts), or cannot make this one now: the caller
+    // then makes a named file, whose error tells why if it fails too.
+    static File Unnamed(const std::string& dest);
     ~File();
     File(File&& other) noexcept;
     File& operator=(File&& other) noexcept;
@@ -80,6 +87,9 @@ public:
     // the last part only. Does nothing where the system offers no such start.
     void StartWriteBack();
     void Close();
+    // Gives an unnamed file the name path, never in place of another file: false
+    // when path exists. Throws FileError(Create) naming path when it cannot.
+    bool Link(const std::string& path);
     // Gives this file the owner, group and permission bits of original, as far as
     // this process may (POSIX), so that it can take original's place without
     // showing a private file to others. Windows files take the folder's rights.

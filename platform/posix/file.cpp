@@ -14,6 +14,7 @@
 
 #include "platform/faults.h"
 #include "platform/fs.h"
+#include "platform/posix/folder_of.h"
 
 namespace platform {
 
@@ -237,6 +238,35 @@ void File::Close() {
         ::close(fd_);  // closing the description releases its lock
         fd_ = -1;
     }
+}
+
+// Linux names an open file through /proc: where /proc is missing (a bare
+// chroot), a file without a name could never get one.
+File File::Unnamed(const std::string& dest) {
+    File file;
+#ifdef O_TMPFILE
+    static const bool namable = ::access("/proc/self/fd", X_OK) == 0;
+    if (!namable || FaultInjected(FsCall::Create, dest)) return file;
+    const int fd = ::open(FolderOf(dest).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0) return file;
+    file.path_ = dest;
+    file.fd_ = fd;
+#endif
+    return file;
+}
+
+bool File::Link(const std::string& path) {
+    const auto fail = [&](int err) {
+        throw FileError(FileErrorKind::Create, path, "Cannot create file \"" + path + "\". " + SystemText(err));
+    };
+    if (FaultInjected(FsCall::Rename, path)) fail(EIO);
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (errno == EEXIST) return false;
+        fail(errno);
+    }
+    path_ = path;
+    return true;
 }
 
 void File::TakeOwnerAndModeOf(const std::string& original) {

@@ -12,6 +12,7 @@
 
 #include "platform/faults.h"
 #include "platform/file.h"
+#include "platform/posix/folder_of.h"
 
 namespace platform {
 
@@ -28,17 +29,6 @@ bool IsDirectory(const std::string& path) {
 bool RemoveFile(const std::string& path) { return !FaultInjected(FsCall::Remove, path) && ::unlink(path.c_str()) == 0; }
 
 int DriveType(const std::string& root) { return IsDirectory(root) ? kDriveFixed : kDriveNoRootDir; }
-
-namespace {
-
-// The folder part of a path, "." when it has none.
-std::string FolderOf(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 std::int64_t FreeBytesOnDrive(const std::string& path) {
     const std::string folder = IsDirectory(path) ? path : FolderOf(path);

@@ -221,6 +221,13 @@ void File::ReplaceWith(File& replacement, const std::string& target) {
     ReplaceFileAtomically(replacement.path_, target);
 }
 
+// Windows makes no file without a name: extractions write a named one.
+File File::Unnamed(const std::string&) { return File(); }
+
+bool File::Link(const std::string& path) {
+    throw FileError(FileErrorKind::Create, path, "Cannot create file \"" + path + "\": Windows names no unnamed file.");
+}
+
 void File::TakeOwnerAndModeOf(const std::string&) {}
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {

@@ -11,6 +11,7 @@
 #include "platform/faults.h"
 #include "platform/file.h"
 #include "platform/fs.h"
+#include "platform/path.h"
 #include "tests/support/fixtures.h"
 
 using namespace tunesheaf;
@@ -125,71 +126,119 @@ TEST_F(ExtractSongTest, AFailureThrowsAndLeavesNothing) {
     EXPECT_TRUE(fixtures::FileNames(out_).empty());
 }
 
+// The song takes the place of an older file through a temporary name beside it;
+// names that others hold, a link among them, are passed over and never written.
 TEST_F(ExtractSongTest, PartNamesThatAreTakenAreLeftAlone) {
+    const std::string victim = dir_ / "victim.txt";
+    fixtures::WriteFile(victim, "not yours");
+    fixtures::WriteFile(Out("intro.mp3"), "the older file");
     fixtures::WriteFile(Out("intro.mp3.part"), "someone else's");
-    const std::string part = ReservePartName(Out("intro.mp3"));
-    EXPECT_EQ(part, Out("intro.mp3~1.part"));
-    EXPECT_TRUE(platform::PathExists(part));
+#ifndef _WIN32
+    std::filesystem::create_symlink(victim, Out("intro.mp3~1.part"));
+#endif
     TTunesheafExtractor reader = Open();
     ASSERT_TRUE(ExtractSong(reader, 0, Out("intro.mp3")));
+    EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), album_.songs[0].data);
     EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3.part")), "someone else's");
+    EXPECT_EQ(fixtures::ReadFile(victim), "not yours");
+#ifndef _WIN32
+    EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3~1.part")));
+    EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "intro.mp3.part", "intro.mp3~1.part"}));
+#else
+    EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "intro.mp3.part"}));
+#endif
 }
 
 TEST_F(ExtractSongTest, TheSearchForAPartNameEndsWhenEveryNameIsTaken) {
     // As beside a song named after a device, where every name seems to exist.
-    fixtures::WriteFile(Out("intro.mp3.part"), "taken");
-    for (int i = 1; i <= 100; ++i) fixtures::WriteFile(Out("intro.mp3~" + std::to_string(i) + ".part"), "taken");
-    EXPECT_THROW(ReservePartName(Out("intro.mp3")), platform::FileError);
-    EXPECT_EQ(fixtures::FileNames(out_).size(), 101u) << "nothing new was made";
+    std::vector<std::string> offered;
+    EXPECT_THROW(TakePartName(Out("intro.mp3"),
+                              [&](const std::string& name) {
+                                  offered.push_back(name);
+                                  return false;
+                              }),
+                 platform::FileError);
+    ASSERT_EQ(offered.size(), 101u);
+    EXPECT_EQ(offered[0], Out("intro.mp3.part"));
+    EXPECT_EQ(offered[1], Out("intro.mp3~1.part"));
+    EXPECT_EQ(offered[100], Out("intro.mp3~100.part"));
+}
+
+// Where the system makes files without a name the song is written into one (a
+// crash leaves nothing); where it cannot, into a part file. Both ways give the
+// same songs, and a failure or a cancel leaves no temporary file behind.
+TEST_F(ExtractSongTest, SongsComeWholeWithAndWithoutUnnamedFiles) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files where the system has them" : "no unnamed files");
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        fixtures::WriteFile(Out("rain.mp3"), "the older file");
+        std::vector<std::string> created;
+        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+            if (call != platform::FsCall::Create) return false;
+            created.push_back(platform::BaseName(path));
+            // A failed unnamed file is one the file system does not make.
+            return !unnamed && path.find(".part") == std::string::npos;
+        });
+        TTunesheafExtractor reader = Open();
+        const bool whole = ExtractSong(reader, 0, Out("intro.mp3")) && ExtractSong(reader, 1, Out("rain.mp3"));
+        int reports = 0;
+        reader.SetProgress([&](const std::string&, int) { return ++reports < 2; });
+        EXPECT_FALSE(ExtractSong(reader, 0, Out("cancelled.mp3")));
+        EXPECT_THROW(ExtractSong(reader, 0, Out("missing/intro.mp3")), platform::FileError);
+        platform::SetFaultSource(nullptr);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), album_.songs[0].data);
+        EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
+        EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
+        // Each song asks for an unnamed file (POSIX) and, without one, for a part
+        // file; the last fails in its missing folder either way.
+#ifdef _WIN32
+        const std::vector<std::string> expected = {"intro.mp3.part", "rain.mp3.part", "cancelled.mp3.part",
+                                                   "intro.mp3.part"};
+#else
+        const std::vector<std::string> expected =
+            unnamed ? std::vector<std::string>{"intro.mp3", "rain.mp3", "cancelled.mp3", "intro.mp3", "intro.mp3.part"}
+                    : std::vector<std::string>{"intro.mp3",     "intro.mp3.part", "rain.mp3",  "rain.mp3.part",
+                                               "cancelled.mp3", "cancelled.mp3.part", "intro.mp3", "intro.mp3.part"};
+#endif
+        EXPECT_EQ(created, expected);
+    }
 }
 
 #ifndef _WIN32
-// Between making a temporary file and opening it again to write it, another user may
-// put a link to some file of theirs or ours in its place: neither an extraction nor
-// a rebuilt album may ever write through it.
+// Between making its temporary file and opening it again to write it, another
+// user may put a link to some file of theirs or ours in its place: a rebuilt
+// album may never write through it. (An extraction writes through the handle
+// that made its file and opens none again.)
 TEST_F(ExtractSongTest, ATemporaryFileSwappedForALinkIsNeverWrittenThrough) {
     const std::string victim = dir_ / "victim.txt";
-    struct Case {
-        const char* what;
-        std::string tail;  // the temporary file's name ends so
-        std::function<void()> run;
-    };
-    const Case cases[] = {
-        {"extraction", ".part", [&] {
-             TTunesheafExtractor reader = Open();
-             EXPECT_THROW(ExtractSong(reader, 0, Out("intro.mp3")), platform::FileError);
-         }},
-        {"rebuilt album", ".$$$", [&] {
-             fixtures::WriteFile(dir_ / "new.mp3", "new song");
-             TTunesheafCreator writer(archive_);
-             try {  // refused by a result or by the error itself
-                 EXPECT_NE(writer.AddFiles({dir_ / "new.mp3"}, "", "", "W", 1), E_SUCCESS);
-             } catch (const platform::FileError&) {
-             }
-         }},
-    };
+    fixtures::WriteFile(victim, "not yours");
     const std::string album = fixtures::ReadFile(archive_);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fixtures::WriteFile(victim, "not yours");
-        int opens = 0;
-        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
-            if (call == platform::FsCall::Create && path.size() > c.tail.size() &&
-                path.compare(path.size() - c.tail.size(), c.tail.size(), c.tail) == 0 && ++opens == 2) {
-                std::filesystem::remove(path);
-                std::filesystem::create_symlink(victim, path);
-            }
-            return false;
-        });
-        c.run();
-        platform::SetFaultSource(nullptr);
-        EXPECT_EQ(opens, 2) << "the temporary file was not opened again";
-        EXPECT_EQ(fixtures::ReadFile(victim), "not yours");
-        EXPECT_TRUE(fixtures::ReadFile(archive_) == album);
-        EXPECT_TRUE(fixtures::FileNames(out_).empty());
-        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
-            EXPECT_FALSE(e.is_symlink()) << e.path() << " is left behind";
+    const std::string tail = ".$$$";
+    int opens = 0;
+    platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+        if (call == platform::FsCall::Create && path.size() > tail.size() &&
+            path.compare(path.size() - tail.size(), tail.size(), tail) == 0 && ++opens == 2) {
+            std::filesystem::remove(path);
+            std::filesystem::create_symlink(victim, path);
+        }
+        return false;
+    });
+    fixtures::WriteFile(dir_ / "new.mp3", "new song");
+    {
+        TTunesheafCreator writer(archive_);
+        try {  // refused by a result or by the error itself
+            EXPECT_NE(writer.AddFiles({dir_ / "new.mp3"}, "", "", "W", 1), E_SUCCESS);
+        } catch (const platform::FileError&) {
+        }
     }
+    platform::SetFaultSource(nullptr);
+    EXPECT_EQ(opens, 2) << "the temporary file was not opened again";
+    EXPECT_EQ(fixtures::ReadFile(victim), "not yours");
+    EXPECT_TRUE(fixtures::ReadFile(archive_) == album);
+    for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+        EXPECT_FALSE(e.is_symlink()) << e.path() << " is left behind";
 }
 #endif
 
