@@ -69,6 +69,18 @@ void PutString(const char* key, const char* name, const std::string& text) {
     ::RegSetKeyValueA(HKEY_LOCAL_MACHINE, key, name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
 }
 
+// The window's run and the tool's, taking turns at going first: the disk may still
+// be busy with what the run before wrote or deleted.
+void InTurns(int run, const std::function<void()>& window, const std::function<void()>& tool) {
+    if (run % 2 == 0) {
+        window();
+        tool();
+    } else {
+        tool();
+        window();
+    }
+}
+
 double TimeTool(const std::vector<std::string>& args) {
     const Clock::time_point start = Clock::now();
     const fixtures::ProcessResult tool = fixtures::Run(fixtures::ProgramBeside("songcrate"), args);
@@ -189,8 +201,9 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
     window_runs.clear();
     tool_runs.clear();
     for (int run = 0; run < kRuns; ++run) {
-        window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("by-window"), 4));
-        tool_runs.push_back(TimeTool({"-q", "extract", by_tool, "-C", Fresh("by-tool")}));
+        InTurns(
+            run, [&] { window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("by-window"), 4)); },
+            [&] { tool_runs.push_back(TimeTool({"-q", "extract", by_tool, "-C", Fresh("by-tool")})); });
         for (const std::string& song : songs) {
             const std::string name = std::filesystem::path(song).filename().string();
             EXPECT_EQ(std::filesystem::file_size(dir / ("by-window\\" + name)), std::filesystem::file_size(song));
@@ -264,8 +277,9 @@ TEST_F(WindowFigures, TenThousandSmallSongsExtracted) {
     fixtures::WriteFile(archive, fixtures::BuildArchive(album));
     std::vector<double> window_runs, tool_runs;
     for (int run = 0; run < kRuns; ++run) {
-        window_runs.push_back(ExtractThroughWindow(archive, Fresh("by-window"), 10000));
-        tool_runs.push_back(TimeTool({"-q", "extract", archive, "-C", Fresh("by-tool")}));
+        InTurns(
+            run, [&] { window_runs.push_back(ExtractThroughWindow(archive, Fresh("by-window"), 10000)); },
+            [&] { tool_runs.push_back(TimeTool({"-q", "extract", archive, "-C", Fresh("by-tool")})); });
         EXPECT_EQ(fixtures::ReadFile(dir / "by-window\\Song 9999.mp3"), album.songs.back().data);
     }
     Figure("tiny_window", window_runs);
