@@ -2,14 +2,35 @@
 
 #include "platform/file.h"
 #include "platform/fs.h"
+#include "platform/path.h"
 #include "platform/scope_exit.h"
 
 namespace tunesheaf {
 
+namespace {
+
+// The longest name one folder entry takes: 255 bytes (POSIX) or UTF-16 units
+// (Windows), which a name of as many bytes never passes.
+constexpr std::size_t kLongestName = 255;
+
+// dest with tail added to its name, the name cut short where both would not fit
+// in one entry (a song's name may take all of it); never inside a UTF-8 character.
+std::string WithTail(const std::string& dest, const std::string& tail) {
+    const std::size_t nameStart = dest.size() - platform::BaseName(dest).size();
+    std::size_t keep = dest.size();
+    if (keep - nameStart + tail.size() > kLongestName) {
+        keep = nameStart + kLongestName - tail.size();
+        while (keep > nameStart && (static_cast<unsigned char>(dest[keep]) & 0xC0) == 0x80) --keep;
+    }
+    return dest.substr(0, keep) + tail;
+}
+
+}  // namespace
+
 std::string TakePartName(const std::string& dest, const std::function<bool(const std::string& name)>& take) {
     constexpr int kTries = 100;
     for (int i = 0; i <= kTries; ++i) {
-        const std::string name = dest + (i == 0 ? "" : "~" + std::to_string(i)) + ".part";
+        const std::string name = WithTail(dest, (i == 0 ? "" : "~" + std::to_string(i)) + ".part");
         if (take(name)) return name;
     }
     throw platform::FileError(platform::FileErrorKind::Create, dest,

@@ -15,7 +15,9 @@ namespace tunesheaf {
 
 // Offers take the names for a temporary file beside dest, dest + ".part" first,
 // then dest + "~N.part", until it takes one (take returns false for a name that
-// is taken) and returns that name. Throws platform::FileError when no name is
+// is taken) and returns that name. A name too long to take the tail in its folder
+// entry is cut short before it, so that even a song of the longest name can
+// replace an older file. Throws platform::FileError when no name is
 // free: a name that always exists (a device's) must not make the search endless.
 std::string TakePartName(const std::string& dest, const std::function<bool(const std::string& name)>& take);
 

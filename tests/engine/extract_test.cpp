@@ -207,6 +207,52 @@ TEST_F(ExtractSongTest, SongsComeWholeWithAndWithoutUnnamedFiles) {
 }
 
 #ifndef _WIN32
+// A song's name may fill a folder entry (255 bytes), where no ".part" fits after
+// it: the temporary name is cut short, never inside a character, so the song
+// still replaces an older file, and comes out at all where no unnamed file can
+// be made. (Windows' paths end at 260 characters before such names could.)
+TEST_F(ExtractSongTest, ASongOfTheLongestNameComesOutAndReplacesAnOlderFile) {
+    std::string greek = "x";  // 1 + 125 two-byte letters + ".mp3": a cut at 250 bytes falls inside a letter
+    for (int i = 0; i < 125; ++i) greek += "\xCE\xA9";
+    for (const std::string& name : {std::string(251, 'a') + ".mp3", greek + ".mp3"}) {
+        ASSERT_EQ(name.size(), 255u);
+        std::vector<std::string> offered;
+        TakePartName(Out(name), [&](const std::string& offer) {
+            offered.push_back(offer);
+            return offered.size() == 2;
+        });
+        const std::string tails[] = {".part", "~1.part"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string offer = platform::BaseName(offered.at(i));
+            EXPECT_LE(offer.size(), 255u) << offer;
+            const std::string kept = offer.substr(0, offer.size() - tails[i].size());
+            EXPECT_EQ(offer.substr(kept.size()), tails[i]) << offer;
+            EXPECT_EQ(name.compare(0, kept.size(), kept), 0) << offer;
+            EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << offer << " is cut inside a letter";
+        }
+        for (const bool unnamed : {true, false}) {
+            for (const bool older : {false, true}) {
+                SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + ", " + name.substr(0, 3) +
+                             (older ? ", over an older file" : ", a new file"));
+                std::filesystem::remove_all(out_);
+                std::filesystem::create_directory(out_);
+                if (older) fixtures::WriteFile(Out(name), "the older file");
+                // A failed unnamed file is one the file system does not make.
+                platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+                    return !unnamed && call == platform::FsCall::Create && path == Out(name);
+                });
+                TTunesheafExtractor reader = Open();
+                bool whole = false;
+                EXPECT_NO_THROW(whole = ExtractSong(reader, 1, Out(name)));
+                platform::SetFaultSource(nullptr);
+                EXPECT_TRUE(whole);
+                EXPECT_EQ(fixtures::ReadFile(Out(name)), album_.songs[1].data);
+                EXPECT_EQ(fixtures::FileNames(out_), std::set<std::string>{name});
+            }
+        }
+    }
+}
+
 // Between making its temporary file and opening it again to write it, another
 // user may put a link to some file of theirs or ours in its place: a rebuilt
 // album may never write through it. (An extraction writes through the handle
