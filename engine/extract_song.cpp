@@ -69,13 +69,17 @@ public:
 
 private:
     // Written through the handle that made it, so no file put in its place later
-    // is ever written through.
+    // is ever written through. Only a name taken is worth another try, and one
+    // that another run into this folder holds for a moment is taken too, though
+    // a look a moment later may find it free.
     bool Create(const std::string& name) {
         try {
             file_ = platform::File(name, platform::File::Mode::CreateNew);
             return true;
+        } catch (const platform::NameTakenError&) {
+            return false;
         } catch (const platform::FileError&) {
-            // Only a name taken is worth another try.
+            // A name that is there is taken, whatever reason the system gave.
             if (!platform::PathExists(name)) throw;
             return false;
         }

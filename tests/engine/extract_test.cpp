@@ -253,6 +253,38 @@ TEST_F(ExtractSongTest, ASongOfTheLongestNameComesOutAndReplacesAnOlderFile) {
     }
 }
 
+// A part file passes over every name that is taken, as the unnamed file's link
+// does: links among them, even one leading nowhere, which a look through it calls
+// free (as it would the name of a part file another run into the folder held only
+// a moment), and a folder.
+TEST_F(ExtractSongTest, APartFilePassesOverEveryTakenName) {
+    const std::string victim = dir_ / "victim.txt";
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        fixtures::WriteFile(victim, "not yours");
+        fixtures::WriteFile(Out("intro.mp3"), "the older file");
+        std::filesystem::create_symlink(dir_ / "nowhere", Out("intro.mp3.part"));
+        std::filesystem::create_symlink(victim, Out("intro.mp3~1.part"));
+        std::filesystem::create_directory(Out("intro.mp3~2.part"));
+        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+            return !unnamed && call == platform::FsCall::Create && path == Out("intro.mp3");
+        });
+        TTunesheafExtractor reader = Open();
+        bool whole = false;
+        EXPECT_NO_THROW(whole = ExtractSong(reader, 0, Out("intro.mp3")));
+        platform::SetFaultSource(nullptr);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), album_.songs[0].data);
+        EXPECT_EQ(fixtures::ReadFile(victim), "not yours");
+        EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3.part")));
+        EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3~1.part")));
+        const std::set<std::string> names = {"intro.mp3", "intro.mp3.part", "intro.mp3~1.part", "intro.mp3~2.part"};
+        EXPECT_EQ(fixtures::FileNames(out_), names);
+    }
+}
+
 // Between making its temporary file and opening it again to write it, another
 // user may put a link to some file of theirs or ours in its place: a rebuilt
 // album may never write through it. (An extraction writes through the handle
