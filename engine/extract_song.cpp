@@ -56,14 +56,21 @@ public:
 
     platform::File& File() { return file_; }
 
-    // Puts the song under dest, in place of any file there, in one step.
-    void Publish() {
+    // Puts the song under dest in one step: in place of any file there when
+    // replace says so, else only where the name is free.
+    void Publish(bool replace) {
         if (part_.empty()) {
             if (file_.Link(dest_)) return;  // the name was free
+            if (!replace)
+                throw platform::FileError(platform::FileErrorKind::Create, dest_,
+                                          "Cannot create file \"" + dest_ + "\": a file of that name is there.");
             part_ = TakePartName(dest_, [this](const std::string& name) { return file_.Link(name); });
         }
         file_.Close();
-        platform::ReplaceFileAtomically(part_, dest_);
+        if (replace)
+            platform::ReplaceFileAtomically(part_, dest_);
+        else
+            platform::RenameToNewName(part_, dest_);
         part_.clear();
     }
 
@@ -91,12 +98,12 @@ private:
 
 }  // namespace
 
-bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest) {
+bool ExtractSong(TTunesheafExtractor& reader, std::int32_t index, const std::string& dest, bool replace) {
     reader.CheckDestination(dest);
     SongFile song(dest);
     reader.CurrentIndex = index;
     if (reader.ExtractCurrentInto(song.File()) != E_SUCCESS) return false;
-    song.Publish();
+    song.Publish(replace);
     return true;
 }
 
@@ -104,7 +111,7 @@ bool TExtractionRun::Extract(std::int32_t index, const std::string& dest) {
     // A song that fails ends the run: the songs already in place stay there, so
     // they are made durable before the error goes on.
     platform::ScopeExit syncWritten([&] { Finish(); });
-    const bool whole = ExtractSong(reader_, index, dest);
+    const bool whole = ExtractSong(reader_, index, dest, replace_);
     syncWritten.Dismiss();
     if (whole) written_.push_back(dest);
     return whole;

@@ -285,6 +285,42 @@ TEST_F(ExtractSongTest, APartFilePassesOverEveryTakenName) {
     }
 }
 
+// Without replace a song never takes the place of a file: not of one that came
+// under its name while it was written (from another run into the folder), nor of
+// a link leading nowhere, which a look before the run cannot see.
+TEST_F(ExtractSongTest, WithoutReplaceNoFileIsReplacedNotEvenOneThatCameMeanwhile) {
+    for (const bool unnamed : {true, false}) {
+        for (const bool link : {false, true}) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + (link ? ", link" : ", file"));
+            std::filesystem::remove_all(out_);
+            std::filesystem::create_directory(out_);
+            bool came = false;
+            platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+                if (call != platform::FsCall::Create || path != Out("intro.mp3")) return false;
+                if (!came) {
+                    if (link)
+                        std::filesystem::create_symlink(dir_ / "nowhere", path);
+                    else
+                        fixtures::WriteFile(path, "theirs");
+                    came = true;
+                }
+                return !unnamed;
+            });
+            TTunesheafExtractor reader = Open();
+            EXPECT_THROW(ExtractSong(reader, 0, Out("intro.mp3"), false), platform::FileError);
+            EXPECT_TRUE(ExtractSong(reader, 1, Out("rain.mp3"), false)) << "a free name takes the song";
+            platform::SetFaultSource(nullptr);
+            EXPECT_TRUE(came);
+            if (link)
+                EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3")));
+            else
+                EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), "theirs");
+            EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
+            EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
+        }
+    }
+}
+
 // Between making its temporary file and opening it again to write it, another
 // user may put a link to some file of theirs or ours in its place: a rebuilt
 // album may never write through it. (An extraction writes through the handle
