@@ -1,5 +1,7 @@
 #include "engine/extract_song.h"
 
+#include <algorithm>
+
 #include "platform/file.h"
 #include "platform/fs.h"
 #include "platform/path.h"
@@ -9,17 +11,16 @@ namespace tunesheaf {
 
 namespace {
 
-// The longest name one folder entry takes: 255 bytes (POSIX) or UTF-16 units
-// (Windows), which a name of as many bytes never passes.
-constexpr std::size_t kLongestName = 255;
-
 // dest with tail added to its name, the name cut short where both would not fit
-// in one entry (a song's name may take all of it); never inside a UTF-8 character.
+// in one folder entry or in the longest path (a song's name, or its folder, may
+// take nearly all of it); never inside a UTF-8 character.
 std::string WithTail(const std::string& dest, const std::string& tail) {
     const std::size_t nameStart = dest.size() - platform::BaseName(dest).size();
+    const std::size_t room =
+        std::min(platform::kLongestName, platform::kLongestPath - std::min(nameStart, platform::kLongestPath));
     std::size_t keep = dest.size();
-    if (keep - nameStart + tail.size() > kLongestName) {
-        keep = nameStart + kLongestName - tail.size();
+    if (keep - nameStart + tail.size() > room && room > tail.size()) {
+        keep = nameStart + room - tail.size();
         while (keep > nameStart && (static_cast<unsigned char>(dest[keep]) & 0xC0) == 0x80) --keep;
     }
     return dest.substr(0, keep) + tail;

@@ -207,17 +207,26 @@ TEST_F(ExtractSongTest, SongsComeWholeWithAndWithoutUnnamedFiles) {
 }
 
 #ifndef _WIN32
-// A song's name may fill a folder entry (255 bytes), where no ".part" fits after
-// it: the temporary name is cut short, never inside a character, so the song
-// still replaces an older file, and comes out at all where no unnamed file can
-// be made. (Windows' paths end at 260 characters before such names could.)
-TEST_F(ExtractSongTest, ASongOfTheLongestNameComesOutAndReplacesAnOlderFile) {
+// A song's name may fill a folder entry (255 bytes), or its folder nearly all of
+// the longest path (4095 bytes), so that no ".part" fits after it: the temporary
+// name is cut short, never inside a character, so the song still replaces an
+// older file, and comes out at all where no unnamed file can be made. (Windows'
+// paths end at 260 characters before such names could.)
+TEST_F(ExtractSongTest, ASongOfTheLongestNameOrPathComesOutAndReplacesAnOlderFile) {
     std::string greek = "x";  // 1 + 125 two-byte letters + ".mp3": a cut at 250 bytes falls inside a letter
     for (int i = 0; i < 125; ++i) greek += "\xCE\xA9";
-    for (const std::string& name : {std::string(251, 'a') + ".mp3", greek + ".mp3"}) {
-        ASSERT_EQ(name.size(), 255u);
+    // A folder that leaves a song of 13 bytes a path of 4091 bytes, and ".part" no room.
+    std::string deep = out_;
+    while (deep.size() + 201 < 4076) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4077 - deep.size() - 1, 'e');
+    const std::pair<std::string, std::string> cases[] = {{out_, std::string(251, 'a') + ".mp3"},
+                                                         {out_, greek + ".mp3"},
+                                                         {deep, "x\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9.mp3"}};
+    for (const auto& [folder, name] : cases) {
+        const std::string dest = folder + "/" + name;
+        ASSERT_TRUE(name.size() == 255 || dest.size() == 4091) << dest.size();
         std::vector<std::string> offered;
-        TakePartName(Out(name), [&](const std::string& offer) {
+        TakePartName(dest, [&](const std::string& offer) {
             offered.push_back(offer);
             return offered.size() == 2;
         });
@@ -225,6 +234,7 @@ TEST_F(ExtractSongTest, ASongOfTheLongestNameComesOutAndReplacesAnOlderFile) {
         for (std::size_t i = 0; i < 2; ++i) {
             const std::string offer = platform::BaseName(offered.at(i));
             EXPECT_LE(offer.size(), 255u) << offer;
+            EXPECT_LE(offered[i].size(), 4095u) << offer;
             const std::string kept = offer.substr(0, offer.size() - tails[i].size());
             EXPECT_EQ(offer.substr(kept.size()), tails[i]) << offer;
             EXPECT_EQ(name.compare(0, kept.size(), kept), 0) << offer;
@@ -235,19 +245,19 @@ TEST_F(ExtractSongTest, ASongOfTheLongestNameComesOutAndReplacesAnOlderFile) {
                 SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + ", " + name.substr(0, 3) +
                              (older ? ", over an older file" : ", a new file"));
                 std::filesystem::remove_all(out_);
-                std::filesystem::create_directory(out_);
-                if (older) fixtures::WriteFile(Out(name), "the older file");
+                std::filesystem::create_directories(folder);
+                if (older) fixtures::WriteFile(dest, "the older file");
                 // A failed unnamed file is one the file system does not make.
                 platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
-                    return !unnamed && call == platform::FsCall::Create && path == Out(name);
+                    return !unnamed && call == platform::FsCall::Create && path == dest;
                 });
                 TTunesheafExtractor reader = Open();
                 bool whole = false;
-                EXPECT_NO_THROW(whole = ExtractSong(reader, 1, Out(name)));
+                EXPECT_NO_THROW(whole = ExtractSong(reader, 1, dest));
                 platform::SetFaultSource(nullptr);
                 EXPECT_TRUE(whole);
-                EXPECT_EQ(fixtures::ReadFile(Out(name)), album_.songs[1].data);
-                EXPECT_EQ(fixtures::FileNames(out_), std::set<std::string>{name});
+                EXPECT_EQ(fixtures::ReadFile(dest), album_.songs[1].data);
+                EXPECT_EQ(fixtures::FileNames(folder), std::set<std::string>{name});
             }
         }
     }
