@@ -206,6 +206,47 @@ TEST_F(ExtractSongTest, SongsComeWholeWithAndWithoutUnnamedFiles) {
     }
 }
 
+// Without replace a song never takes the place of a file: not of one that came
+// under its name while it was written (from another run into the folder), nor of
+// a link leading nowhere, which a look before the run cannot see.
+TEST_F(ExtractSongTest, WithoutReplaceNoFileIsReplacedNotEvenOneThatCameMeanwhile) {
+    std::vector<bool> links = {false};
+#ifndef _WIN32
+    links.push_back(true);
+#endif
+    for (const bool unnamed : {true, false}) {
+        for (const bool link : links) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + (link ? ", link" : ", file"));
+            std::filesystem::remove_all(out_);
+            std::filesystem::create_directory(out_);
+            bool came = false;
+            platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+                // At the song's first file, unnamed or part.
+                if (call != platform::FsCall::Create || path.rfind(Out("intro.mp3"), 0) != 0) return false;
+                if (!came) {
+                    if (link)
+                        std::filesystem::create_symlink(dir_ / "nowhere", Out("intro.mp3"));
+                    else
+                        fixtures::WriteFile(Out("intro.mp3"), "theirs");
+                    came = true;
+                }
+                return !unnamed && path == Out("intro.mp3");
+            });
+            TTunesheafExtractor reader = Open();
+            EXPECT_THROW(ExtractSong(reader, 0, Out("intro.mp3"), false), platform::FileError);
+            EXPECT_TRUE(ExtractSong(reader, 1, Out("rain.mp3"), false)) << "a free name takes the song";
+            platform::SetFaultSource(nullptr);
+            EXPECT_TRUE(came);
+            if (link)
+                EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3")));
+            else
+                EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), "theirs");
+            EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
+            EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
+        }
+    }
+}
+
 #ifndef _WIN32
 // A song's name may fill a folder entry (255 bytes), or its folder nearly all of
 // the longest path (4095 bytes), so that no ".part" fits after it: the temporary
@@ -292,42 +333,6 @@ TEST_F(ExtractSongTest, APartFilePassesOverEveryTakenName) {
         EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3~1.part")));
         const std::set<std::string> names = {"intro.mp3", "intro.mp3.part", "intro.mp3~1.part", "intro.mp3~2.part"};
         EXPECT_EQ(fixtures::FileNames(out_), names);
-    }
-}
-
-// Without replace a song never takes the place of a file: not of one that came
-// under its name while it was written (from another run into the folder), nor of
-// a link leading nowhere, which a look before the run cannot see.
-TEST_F(ExtractSongTest, WithoutReplaceNoFileIsReplacedNotEvenOneThatCameMeanwhile) {
-    for (const bool unnamed : {true, false}) {
-        for (const bool link : {false, true}) {
-            SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + (link ? ", link" : ", file"));
-            std::filesystem::remove_all(out_);
-            std::filesystem::create_directory(out_);
-            bool came = false;
-            platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
-                if (call != platform::FsCall::Create || path != Out("intro.mp3")) return false;
-                if (!came) {
-                    if (link)
-                        std::filesystem::create_symlink(dir_ / "nowhere", path);
-                    else
-                        fixtures::WriteFile(path, "theirs");
-                    came = true;
-                }
-                return !unnamed;
-            });
-            TTunesheafExtractor reader = Open();
-            EXPECT_THROW(ExtractSong(reader, 0, Out("intro.mp3"), false), platform::FileError);
-            EXPECT_TRUE(ExtractSong(reader, 1, Out("rain.mp3"), false)) << "a free name takes the song";
-            platform::SetFaultSource(nullptr);
-            EXPECT_TRUE(came);
-            if (link)
-                EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3")));
-            else
-                EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), "theirs");
-            EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
-            EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
-        }
     }
 }
 
