@@ -288,7 +288,8 @@ int Extract(const Settings& settings, const std::string& archive, const std::str
     platform::CatchInterrupt();
     Progress progress(!settings.quiet, text, total);
     reader->SetProgress(progress.Sink());
-    tunesheaf::TExtractionRun run(*reader);
+    // A file that comes while the songs are written is no more replaced than one found before.
+    tunesheaf::TExtractionRun run(*reader, overwrite);
     const auto extracted = [&] {
         return std::to_string(run.Written()) + " of " + SongsText(plan.size()) +
                " were extracted completely, none in part.";

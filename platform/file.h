@@ -35,6 +35,14 @@ private:
     std::string path_;
 };
 
+// A CreateNew whose name is taken already: by a file, a folder, or a link even
+// where it leads nowhere. Thrown at the open itself, so a name another opener
+// held only for a moment is never mistaken for one that cannot be made.
+class NameTakenError : public FileError {
+public:
+    using FileError::FileError;
+};
+
 class File {
 public:
     enum class Mode {
@@ -42,7 +50,7 @@ public:
         ReadExclusive,  // existing file, read-only, nobody else may open it; a
                         // writer's hold, kept until ReplaceWith or Close
         Create,         // create or truncate, read-write
-        CreateNew,      // create, failing when the name exists already
+        CreateNew,      // create, failing (NameTakenError) when the name exists already
         Reserved,       // a file this process made with CreateNew, opened again to be
                         // written: never through a link, a second name or a file of
                         // another owner, which someone may have put in its place

@@ -94,9 +94,13 @@ void ReplaceFileAtomically(const std::string& from, const std::string& to);
 // FileError(Write) naming the first file that could not be made durable.
 void SyncWrittenFiles(const std::vector<std::string>& paths);
 
-// Gives the file from the name to in one step, to reach the disk before it
-// returns; fails with FileError(Create) naming to, and changes nothing, when a
-// file of that name exists already.
+// Gives the file from the name to in one step; fails with FileError(Create)
+// naming to, and changes nothing, when a file of that name exists already. The
+// new name survives a crash once SyncFolderOf(to), or SyncWrittenFiles naming
+// to, has returned.
+void RenameToNewName(const std::string& from, const std::string& to);
+
+// As RenameToNewName, the new name on the disk before it returns.
 void MoveToNewName(const std::string& from, const std::string& to);
 
 // The system's folder for temporary files, ending in the path separator

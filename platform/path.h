@@ -1,9 +1,20 @@
 // Path syntax of the system the code runs on.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform {
+
+// The longest name of one folder entry, and the longest path the system's calls
+// take: bytes on POSIX (NAME_MAX; PATH_MAX less its end), UTF-16 units on Windows
+// (MAX_PATH less its end), which a text of as many bytes never passes.
+inline constexpr std::size_t kLongestName = 255;
+#ifdef _WIN32
+inline constexpr std::size_t kLongestPath = 259;
+#else
+inline constexpr std::size_t kLongestPath = 4095;
+#endif
 
 // True for "C:\x", "\\server\x" and "\x" on Windows, "/x" on POSIX.
 bool IsAbsolutePath(const std::string& path);

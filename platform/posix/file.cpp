@@ -111,6 +111,8 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     // the old file, no longer the one the path names: it opens again.
     for (int attempt = 0;; ++attempt) {
         int fd = ::open(path.c_str(), flags, 0666);
+        if (fd < 0 && errno == EEXIST)
+            throw NameTakenError(kind, path, "Cannot open file \"" + path + "\". " + SystemText(EEXIST));
         if (fd < 0) fail(fd, SystemText(errno));
         struct stat st {};
         if (::fstat(fd, &st) != 0) fail(fd, SystemText(errno));

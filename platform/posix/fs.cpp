@@ -93,7 +93,7 @@ void SyncWrittenFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void MoveToNewName(const std::string& from, const std::string& to) {
+void RenameToNewName(const std::string& from, const std::string& to) {
     int result = FaultInjected(FsCall::Rename, to)
                      ? (errno = EIO, -1)
                      : ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
@@ -105,6 +105,10 @@ void MoveToNewName(const std::string& from, const std::string& to) {
     }
     if (result != 0)
         throw FileError(FileErrorKind::Create, to, "Cannot create file \"" + to + "\". " + std::strerror(errno));
+}
+
+void MoveToNewName(const std::string& from, const std::string& to) {
+    RenameToNewName(from, to);
     SyncFolderOf(to);
 }
 

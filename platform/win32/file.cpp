@@ -71,6 +71,8 @@ File::File(const std::string& path, Mode mode) : path_(path) {
     if (h == INVALID_HANDLE_VALUE) {
         DWORD err = ::GetLastError();
         GiveBack(writerMutex_);
+        if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS)
+            throw NameTakenError(kind, path, "Cannot open file \"" + path + "\". " + LastErrorText(err));
         throw FileError(kind, path,
                         "Cannot open file \"" + path + "\". " +
                             (err == ERROR_SHARING_VIOLATION ? std::string(kFileInUse) : LastErrorText(err)));

@@ -87,13 +87,16 @@ void SyncWrittenFiles(const std::vector<std::string>& paths) {
     }
 }
 
-void MoveToNewName(const std::string& from, const std::string& to) {
+void RenameToNewName(const std::string& from, const std::string& to) {
     const bool fault = FaultInjected(FsCall::Rename, to);
     if (fault || !::MoveFileExW(WideText(from).c_str(), WideText(to).c_str(), MOVEFILE_WRITE_THROUGH))
         throw FileError(
             FileErrorKind::Create, to,
             "Cannot create file \"" + to + "\". " + LastErrorText(fault ? ERROR_IO_DEVICE : ::GetLastError()));
 }
+
+// The move writes through to the disk: names need no more.
+void MoveToNewName(const std::string& from, const std::string& to) { RenameToNewName(from, to); }
 
 std::string TempFolder() {
     wchar_t buffer[MAX_PATH + 1];

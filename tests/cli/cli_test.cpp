@@ -228,6 +228,25 @@ TEST_F(Cli, ExtractReplacesExistingFilesOnlyWithOverwrite) {
     EXPECT_TRUE(ReadFile(out + "/02 Rain.mp3") == album.songs[1].data);
 }
 
+#ifndef _WIN32
+// Nor is a link leading nowhere replaced without --overwrite, though the look
+// before the run cannot see it: the song that would replace it fails instead.
+TEST_F(Cli, ExtractReplacesALinkLeadingNowhereOnlyWithOverwrite) {
+    const Album album = fixtures::WorkedExample();
+    const std::string archive = WriteArchive("album.mp3", album);
+    const std::string out = Folder("out");
+    fs::create_symlink(Path("nowhere"), out + "/02 Rain.mp3");
+
+    ExpectRefusal(Run({"extract", archive, "-C", out}), "02 Rain.mp3");
+    EXPECT_TRUE(fs::is_symlink(out + "/02 Rain.mp3"));
+    EXPECT_EQ(fixtures::FileNames(out), (std::set<std::string>{"01 Intro.mp3", "02 Rain.mp3"}));
+
+    ASSERT_EQ(Run({"extract", archive, "-C", out, "--overwrite"}).exitCode, 0);
+    EXPECT_FALSE(fs::is_symlink(out + "/02 Rain.mp3"));
+    EXPECT_TRUE(ReadFile(out + "/02 Rain.mp3") == album.songs[1].data);
+}
+#endif
+
 TEST_F(Cli, ExtractKeepsEveryStoredNameInsideTheFolder) {
     const Album album = WithSongs({{"../up.mp3", "1"},
                                    {"sub/dir/deep.mp3", "22"},

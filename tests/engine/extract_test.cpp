@@ -206,7 +206,136 @@ TEST_F(ExtractSongTest, SongsComeWholeWithAndWithoutUnnamedFiles) {
     }
 }
 
+// Without replace a song never takes the place of a file: not of one that came
+// under its name while it was written (from another run into the folder), nor of
+// a link leading nowhere, which a look before the run cannot see.
+TEST_F(ExtractSongTest, WithoutReplaceNoFileIsReplacedNotEvenOneThatCameMeanwhile) {
+    std::vector<bool> links = {false};
 #ifndef _WIN32
+    links.push_back(true);
+#endif
+    for (const bool unnamed : {true, false}) {
+        for (const bool link : links) {
+            SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + (link ? ", link" : ", file"));
+            std::filesystem::remove_all(out_);
+            std::filesystem::create_directory(out_);
+            bool came = false;
+            platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+                // At the song's first file, unnamed or part.
+                if (call != platform::FsCall::Create || path.rfind(Out("intro.mp3"), 0) != 0) return false;
+                if (!came) {
+                    if (link)
+                        std::filesystem::create_symlink(dir_ / "nowhere", Out("intro.mp3"));
+                    else
+                        fixtures::WriteFile(Out("intro.mp3"), "theirs");
+                    came = true;
+                }
+                return !unnamed && path == Out("intro.mp3");
+            });
+            TTunesheafExtractor reader = Open();
+            EXPECT_THROW(ExtractSong(reader, 0, Out("intro.mp3"), false), platform::FileError);
+            EXPECT_TRUE(ExtractSong(reader, 1, Out("rain.mp3"), false)) << "a free name takes the song";
+            platform::SetFaultSource(nullptr);
+            EXPECT_TRUE(came);
+            if (link)
+                EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3")));
+            else
+                EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), "theirs");
+            EXPECT_EQ(fixtures::ReadFile(Out("rain.mp3")), album_.songs[1].data);
+            EXPECT_EQ(fixtures::FileNames(out_), (std::set<std::string>{"intro.mp3", "rain.mp3"}));
+        }
+    }
+}
+
+#ifndef _WIN32
+// A song's name may fill a folder entry (255 bytes), or its folder nearly all of
+// the longest path (4095 bytes), so that no ".part" fits after it: the temporary
+// name is cut short, never inside a character, so the song still replaces an
+// older file, and comes out at all where no unnamed file can be made. (Windows'
+// paths end at 260 characters before such names could.)
+TEST_F(ExtractSongTest, ASongOfTheLongestNameOrPathComesOutAndReplacesAnOlderFile) {
+    std::string greek = "x";  // 1 + 125 two-byte letters + ".mp3": a cut at 250 bytes falls inside a letter
+    for (int i = 0; i < 125; ++i) greek += "\xCE\xA9";
+    // A folder that leaves a song of 13 bytes a path of 4091 bytes, and ".part" no room.
+    std::string deep = out_;
+    while (deep.size() + 201 < 4076) deep += "/" + std::string(200, 'd');
+    deep += "/" + std::string(4077 - deep.size() - 1, 'e');
+    const std::pair<std::string, std::string> cases[] = {{out_, std::string(251, 'a') + ".mp3"},
+                                                         {out_, greek + ".mp3"},
+                                                         {deep, "x\xCE\xA9\xCE\xA9\xCE\xA9\xCE\xA9.mp3"}};
+    for (const auto& [folder, name] : cases) {
+        const std::string dest = folder + "/" + name;
+        ASSERT_TRUE(name.size() == 255 || dest.size() == 4091) << dest.size();
+        std::vector<std::string> offered;
+        TakePartName(dest, [&](const std::string& offer) {
+            offered.push_back(offer);
+            return offered.size() == 2;
+        });
+        const std::string tails[] = {".part", "~1.part"};
+        for (std::size_t i = 0; i < 2; ++i) {
+            const std::string offer = platform::BaseName(offered.at(i));
+            EXPECT_LE(offer.size(), 255u) << offer;
+            EXPECT_LE(offered[i].size(), 4095u) << offer;
+            const std::string kept = offer.substr(0, offer.size() - tails[i].size());
+            EXPECT_EQ(offer.substr(kept.size()), tails[i]) << offer;
+            EXPECT_EQ(name.compare(0, kept.size(), kept), 0) << offer;
+            EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << offer << " is cut inside a letter";
+        }
+        for (const bool unnamed : {true, false}) {
+            for (const bool older : {false, true}) {
+                SCOPED_TRACE(std::string(unnamed ? "unnamed files" : "no unnamed files") + ", " + name.substr(0, 3) +
+                             (older ? ", over an older file" : ", a new file"));
+                std::filesystem::remove_all(out_);
+                std::filesystem::create_directories(folder);
+                if (older) fixtures::WriteFile(dest, "the older file");
+                // A failed unnamed file is one the file system does not make.
+                platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+                    return !unnamed && call == platform::FsCall::Create && path == dest;
+                });
+                TTunesheafExtractor reader = Open();
+                bool whole = false;
+                EXPECT_NO_THROW(whole = ExtractSong(reader, 1, dest));
+                platform::SetFaultSource(nullptr);
+                EXPECT_TRUE(whole);
+                EXPECT_EQ(fixtures::ReadFile(dest), album_.songs[1].data);
+                EXPECT_EQ(fixtures::FileNames(folder), std::set<std::string>{name});
+            }
+        }
+    }
+}
+
+// A part file passes over every name that is taken, as the unnamed file's link
+// does: links among them, even one leading nowhere, which a look through it calls
+// free (as it would the name of a part file another run into the folder held only
+// a moment), and a folder.
+TEST_F(ExtractSongTest, APartFilePassesOverEveryTakenName) {
+    const std::string victim = dir_ / "victim.txt";
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed files" : "no unnamed files");
+        std::filesystem::remove_all(out_);
+        std::filesystem::create_directory(out_);
+        fixtures::WriteFile(victim, "not yours");
+        fixtures::WriteFile(Out("intro.mp3"), "the older file");
+        std::filesystem::create_symlink(dir_ / "nowhere", Out("intro.mp3.part"));
+        std::filesystem::create_symlink(victim, Out("intro.mp3~1.part"));
+        std::filesystem::create_directory(Out("intro.mp3~2.part"));
+        platform::SetFaultSource([&](platform::FsCall call, const std::string& path) {
+            return !unnamed && call == platform::FsCall::Create && path == Out("intro.mp3");
+        });
+        TTunesheafExtractor reader = Open();
+        bool whole = false;
+        EXPECT_NO_THROW(whole = ExtractSong(reader, 0, Out("intro.mp3")));
+        platform::SetFaultSource(nullptr);
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(fixtures::ReadFile(Out("intro.mp3")), album_.songs[0].data);
+        EXPECT_EQ(fixtures::ReadFile(victim), "not yours");
+        EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3.part")));
+        EXPECT_TRUE(std::filesystem::is_symlink(Out("intro.mp3~1.part")));
+        const std::set<std::string> names = {"intro.mp3", "intro.mp3.part", "intro.mp3~1.part", "intro.mp3~2.part"};
+        EXPECT_EQ(fixtures::FileNames(out_), names);
+    }
+}
+
 // Between making its temporary file and opening it again to write it, another
 // user may put a link to some file of theirs or ours in its place: a rebuilt
 // album may never write through it. (An extraction writes through the handle
