@@ -200,6 +200,9 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
 
     window_runs.clear();
     tool_runs.clear();
+    // The first extraction after the packing runs waits on the disk for twice as
+    // long as any other: it is left out of the figures.
+    TimeTool({"-q", "extract", by_tool, "-C", Fresh("by-tool")});
     for (int run = 0; run < kRuns; ++run) {
         InTurns(
             run, [&] { window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("by-window"), 4)); },
