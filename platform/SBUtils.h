@@ -35,9 +35,8 @@ std::int32_t PosFrom(const std::string& subStr, const std::string& s, std::int32
 // s with "\" appended unless it is empty or already ends in "\".
 std::string AddTrailingBackslash(const std::string& s);
 
-// The size of the first directory entry matching path (folders, hidden and
-// system entries included); -1 when none matches. A path with wildcards
-// matches nothing.
+// The size of the directory entry path names (folders, hidden and system
+// entries included); -1 when there is none. A path with wildcards names none.
 std::int64_t FileSizeOf64(const std::string& path);
 
 // FileSizeOf64 as a signed 32-bit number: sizes beyond its range give its
