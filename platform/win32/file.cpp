@@ -92,7 +92,9 @@ File::File(File&& other) noexcept
     : path_(std::move(other.path_)),
       position_(other.position_),
       handle_(std::exchange(other.handle_, nullptr)),
-      writerMutex_(std::exchange(other.writerMutex_, nullptr)) {}
+      writerMutex_(std::exchange(other.writerMutex_, nullptr)),
+      copyBuffer_(std::move(other.copyBuffer_)),
+      copyBufferSize_(std::exchange(other.copyBufferSize_, 0)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -101,6 +103,8 @@ File& File::operator=(File&& other) noexcept {
         position_ = other.position_;
         handle_ = std::exchange(other.handle_, nullptr);
         writerMutex_ = std::exchange(other.writerMutex_, nullptr);
+        copyBuffer_ = std::move(other.copyBuffer_);
+        copyBufferSize_ = std::exchange(other.copyBufferSize_, 0);
     }
     return *this;
 }
@@ -233,14 +237,21 @@ bool File::Link(const std::string& path) {
 void File::TakeOwnerAndModeOf(const std::string&) {}
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {
-    // Uninitialised and no larger than the copy: callers move a block at a time.
+    // Uninitialised, no larger than the copy, and kept for the next block: a
+    // large block comes from the system on every allocation, and the first touch
+    // of its pages and its release cost more than the copy (Wine's heap, a process
+    // with several threads).
     const std::size_t size = static_cast<std::size_t>(std::clamp<std::int64_t>(count, 1, 1 << 20));
-    std::unique_ptr<char[]> buffer(new char[size]);
+    if (copyBufferSize_ < size) {
+        copyBuffer_.reset(new char[size]);
+        copyBufferSize_ = size;
+    }
+    char* buffer = copyBuffer_.get();
     std::int64_t moved = 0;
     while (moved < count) {
         std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, size));
-        std::size_t got = Read(buffer.get(), want);
-        dest.Write(buffer.get(), got);
+        std::size_t got = Read(buffer, want);
+        dest.Write(buffer, got);
         moved += static_cast<std::int64_t>(got);
         if (got < want) break;
     }

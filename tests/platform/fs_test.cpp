@@ -1,4 +1,5 @@
-// Drive and folder queries, and the atomic replace the archive writer relies on.
+// Drive and folder queries, the atomic replace the archive writer relies on, and
+// the block copy both the reader and the writer move songs with.
 #include "platform/fs.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,30 @@ TEST_F(FsTest, AFailedReplaceThrowsAndLeavesTheArchiveAlone) {
         EXPECT_EQ(e.Path(), archive);
     }
     EXPECT_EQ(fixtures::ReadFile(archive), "old album");
+}
+
+// Blocks of every size one after another, small after large and the reverse,
+// the source moved to a new owner midway, the last block cut by the source's end;
+// from a place in line with the destination's within a page, and from one apart.
+TEST_F(FsTest, CopyToMovesExactlyTheBytesAskedForBlockAfterBlock) {
+    const std::string bytes = fixtures::SongBytes((3 << 20) + 123, 9);
+    fixtures::WriteFile(dir / "source", bytes);
+    for (const std::size_t start : {0, 3}) {
+        SCOPED_TRACE(start);
+        platform::File source(dir / "source", platform::File::Mode::Read);
+        platform::File dest(dir / "dest", platform::File::Mode::Create);
+        source.Seek(static_cast<std::int64_t>(start));
+        std::int64_t left = static_cast<std::int64_t>(bytes.size() - start);
+        for (const std::int64_t count : {10, (1 << 20) + 7, 5000, 1}) {
+            ASSERT_EQ(source.CopyTo(dest, count), count);
+            left -= count;
+        }
+        platform::File moved = std::move(source);
+        EXPECT_EQ(moved.CopyTo(dest, 4 << 20), left);
+        EXPECT_EQ(moved.CopyTo(dest, 100), 0);
+        dest.Close();
+        EXPECT_TRUE(fixtures::ReadFile(dir / "dest") == bytes.substr(start));
+    }
 }
 
 }  // namespace
