@@ -81,6 +81,35 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
     }
 }
 
+// Just before a timed run of the large album: the files the run reads lie in
+// memory and the disk has written everything earlier runs wrote or deleted, so
+// that no run pays for the one before it. Wine starts the system's sync (a Unix
+// program) but does not wait for it: it leaves a mark when done.
+void Settle(const std::vector<std::string>& inputs) {
+    std::vector<char> buffer(1 << 20);
+    for (const std::string& input : inputs) {
+        platform::File in(input, platform::File::Mode::Read);
+        while (in.Read(buffer.data(), buffer.size()) > 0) {
+        }
+    }
+    static int settled = 0;
+    const std::string mark =
+        "/tmp/sgc-figures-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++settled);
+    char system[MAX_PATH];
+    ::GetSystemDirectoryA(system, MAX_PATH);
+    const fixtures::ProcessResult start =
+        fixtures::Run(std::string(system) + "\\start.exe", {"/unix", "/bin/sh", "-c", "sync; : >" + mark});
+    ASSERT_EQ(start.exitCode, 0) << start.err;
+    std::string dos_mark = "Z:" + mark;
+    std::replace(dos_mark.begin(), dos_mark.end(), '/', '\\');
+    const Clock::time_point asked = Clock::now();
+    while (!std::filesystem::exists(dos_mark)) {
+        ASSERT_LT(Seconds(asked, Clock::now()), 300) << "the disk did not settle";
+        ::Sleep(10);
+    }
+    std::filesystem::remove(dos_mark);
+}
+
 double TimeTool(const std::vector<std::string>& args) {
     const Clock::time_point start = Clock::now();
     const fixtures::ProcessResult tool = fixtures::Run(fixtures::ProgramBeside("songcrate"), args);
@@ -134,7 +163,9 @@ protected:
     }
     // Extract every song of the album through the window into folder: click on
     // Extract to the box that says it is done.
-    double ExtractThroughWindow(const std::string& archive, const std::string& folder, int songs) {
+    // before_click runs on the user's side, the window listed and waiting.
+    double ExtractThroughWindow(const std::string& archive, const std::string& folder, int songs,
+                                const std::function<void()>& before_click = [] {}) {
         PutString(kExtractorSettings, "Destination", folder);
         double seconds = 0;
         Extractor(archive, [&](User& u, HWND wnd) {
@@ -142,6 +173,7 @@ protected:
             HWND extract = u.Child(wnd, "Button", "Extract");
             u.CtrlKey('A', [&] { return u.ListChecked(list, songs - 1); });
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+            before_click();
             const Clock::time_point start = Clock::now();
             u.Click(extract);
             Clock::time_point shown;
@@ -179,6 +211,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             HWND window = u.WaitWindow("Songcrate - Compressor");
             HWND button = u.Child(window, "Button", "&Compress");
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }));
+            Settle(songs);
             const Clock::time_point start = Clock::now();
             u.Click(button);
             Clock::time_point shown;
@@ -192,6 +225,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         args.insert(args.end(), songs.begin(), songs.end());
         for (const char* field : {"--artist", "Bench", "--album", "Large", "--wrapper", "Bench", "--wrapper-id", "7"})
             args.push_back(field);
+        Settle(songs);
         tool_runs.push_back(TimeTool(args));
         EXPECT_EQ(std::filesystem::file_size(by_window), std::filesystem::file_size(by_tool));
     }
@@ -200,28 +234,46 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
 
     window_runs.clear();
     tool_runs.clear();
-    // The first extraction after the packing runs waits on the disk for twice as
-    // long as any other: it is left out of the figures.
-    TimeTool({"-q", "extract", by_tool, "-C", Fresh("by-tool")});
-    for (int run = 0; run < kRuns; ++run) {
-        InTurns(
-            run, [&] { window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("by-window"), 4)); },
-            [&] { tool_runs.push_back(TimeTool({"-q", "extract", by_tool, "-C", Fresh("by-tool")})); });
+    // The window's runs in a row, then the tool's, each row after one run left
+    // out: whichever of the two ran first after the other, in turns, took up to
+    // twice as long, the time spent in the kernel copying into the cache.
+    const auto window = [&] {
+        const double seconds = ExtractThroughWindow(by_tool, Fresh("out"), 4, [&] { Settle({by_tool}); });
         for (const std::string& song : songs) {
             const std::string name = std::filesystem::path(song).filename().string();
-            EXPECT_EQ(std::filesystem::file_size(dir / ("by-window\\" + name)), std::filesystem::file_size(song));
+            EXPECT_EQ(std::filesystem::file_size(dir / ("out\\" + name)), std::filesystem::file_size(song));
         }
-    }
+        return seconds;
+    };
+    const auto tool = [&] {
+        const std::string out = Fresh("out");
+        Settle({by_tool});
+        return TimeTool({"-q", "extract", by_tool, "-C", out});
+    };
+    window();
+    for (int run = 0; run < kRuns; ++run) window_runs.push_back(window());
+    tool();
+    for (int run = 0; run < kRuns; ++run) tool_runs.push_back(tool());
     Figure("extract_window", window_runs);
     Figure("extract_tool", tool_runs);
 
     // Cancel well into a packing run (the progress dialog shown over a second, so
-    // it may go at once): the click to the dialog gone.
+    // it may go at once): the click to the dialog gone. The album packs in about a
+    // second: its songs again under other names, as many as an album holds, make a
+    // run long enough.
+    constexpr int kAlbumHoldsMb = 1900;  // under the 2 GiB an album archive holds
+    std::vector<std::string> more_songs = songs;
+    const int fit = kAlbumHoldsMb / std::max(1, kMegabytes / 4);
+    for (int copy = 0; static_cast<int>(more_songs.size()) < fit; ++copy) {
+        const std::string& song = songs[static_cast<std::size_t>(copy) % songs.size()];
+        more_songs.push_back(song.substr(0, song.size() - 4) + " (" + std::to_string(copy) + ").mp3");
+        ASSERT_TRUE(::CreateHardLinkA(more_songs.back().c_str(), song.c_str(), nullptr));
+    }
     std::vector<double> cancel_runs;
     for (int run = 0; run < kRuns; ++run) {
         std::filesystem::remove(dir / "window.mp3");
         TCompressForm form(nullptr);
-        form.AddSongFiles(songs);
+        form.AddSongFiles(more_songs);
         UserScript user([&](User& u) {
             HWND window = u.WaitWindow("Songcrate - Compressor");
             HWND button = u.Child(window, "Button", "&Compress");
@@ -230,9 +282,13 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             HWND progress = u.WaitWindow("Songcrate Compressor Progress");
             HWND bar = u.WaitChild(progress, PROGRESS_CLASSA, "", 5000);
             const Clock::time_point shown = Clock::now();
-            ASSERT_TRUE(u.WaitFor(
-                [&] { return Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0; },
-                kLong));
+            u.WaitFor(
+                [&] {
+                    return !::IsWindowVisible(progress) ||
+                           (Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0);
+                },
+                kLong);
+            ASSERT_TRUE(::IsWindowVisible(progress)) << "the run ended before it could be cancelled";
             HWND cancel = u.Child(progress, "Button", "Cancel");
             const Clock::time_point clicked = Clock::now();
             u.Click(cancel);
