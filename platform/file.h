@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -122,8 +121,6 @@ private:
 #ifdef _WIN32
     void* handle_ = nullptr;
     void* writerMutex_ = nullptr;  // ReadExclusive: held from open until the file is replaced or closed
-    std::unique_ptr<char[]> copyBuffer_;  // CopyTo's, kept from one block to the next
-    std::size_t copyBufferSize_ = 0;
 #else
     int fd_ = -1;
     std::int64_t writeBackFrom_ = 0;

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
+#include <atomic>
 #include <utility>
 
 #include "platform/faults.h"
@@ -37,6 +37,32 @@ HANDLE TakeWriterMutex(const std::wstring& path) {
     ::CloseHandle(mutex);
     return nullptr;
 }
+
+// CopyTo's buffer: a large block comes from the system on every allocation, and
+// the first touch of its pages and its release cost more than the copy (Wine's
+// heap, a process with several threads). So one buffer is lent from copy to copy;
+// it belongs to the process, not to a File, since a host may keep many archives
+// open. A copy that finds it lent out takes one of its own.
+constexpr std::size_t kCopyBufferSize = 1 << 20;
+std::atomic<char*> spareCopyBuffer{nullptr};
+
+struct SpareCopyBuffer {
+    SpareCopyBuffer() : data(spareCopyBuffer.exchange(nullptr)) {
+        if (!data) data = new char[kCopyBufferSize];
+    }
+    ~SpareCopyBuffer() {
+        char* none = nullptr;
+        if (!spareCopyBuffer.compare_exchange_strong(none, data)) delete[] data;
+    }
+    SpareCopyBuffer(const SpareCopyBuffer&) = delete;
+    SpareCopyBuffer& operator=(const SpareCopyBuffer&) = delete;
+    char* data;
+};
+
+// The spare goes when the module unloads: a plug-in is loaded and freed by its host.
+const struct SpareCopyBufferRelease {
+    ~SpareCopyBufferRelease() { delete[] spareCopyBuffer.exchange(nullptr); }
+} spareCopyBufferRelease;
 
 void GiveBack(void*& mutex) {
     if (!mutex) return;
@@ -92,9 +118,7 @@ File::File(File&& other) noexcept
     : path_(std::move(other.path_)),
       position_(other.position_),
       handle_(std::exchange(other.handle_, nullptr)),
-      writerMutex_(std::exchange(other.writerMutex_, nullptr)),
-      copyBuffer_(std::move(other.copyBuffer_)),
-      copyBufferSize_(std::exchange(other.copyBufferSize_, 0)) {}
+      writerMutex_(std::exchange(other.writerMutex_, nullptr)) {}
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
@@ -103,8 +127,6 @@ File& File::operator=(File&& other) noexcept {
         position_ = other.position_;
         handle_ = std::exchange(other.handle_, nullptr);
         writerMutex_ = std::exchange(other.writerMutex_, nullptr);
-        copyBuffer_ = std::move(other.copyBuffer_);
-        copyBufferSize_ = std::exchange(other.copyBufferSize_, 0);
     }
     return *this;
 }
@@ -237,21 +259,13 @@ bool File::Link(const std::string& path) {
 void File::TakeOwnerAndModeOf(const std::string&) {}
 
 std::int64_t File::CopyTo(File& dest, std::int64_t count) {
-    // Uninitialised, no larger than the copy, and kept for the next block: a
-    // large block comes from the system on every allocation, and the first touch
-    // of its pages and its release cost more than the copy (Wine's heap, a process
-    // with several threads).
-    const std::size_t size = static_cast<std::size_t>(std::clamp<std::int64_t>(count, 1, 1 << 20));
-    if (copyBufferSize_ < size) {
-        copyBuffer_.reset(new char[size]);
-        copyBufferSize_ = size;
-    }
-    char* buffer = copyBuffer_.get();
+    if (count <= 0) return 0;
+    const SpareCopyBuffer buffer;
     std::int64_t moved = 0;
     while (moved < count) {
-        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, size));
-        std::size_t got = Read(buffer, want);
-        dest.Write(buffer, got);
+        std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(count - moved, kCopyBufferSize));
+        std::size_t got = Read(buffer.data, want);
+        dest.Write(buffer.data, got);
         moved += static_cast<std::int64_t>(got);
         if (got < want) break;
     }

@@ -17,7 +17,9 @@
 
 #include <utime.h>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -371,3 +373,48 @@ TEST_F(ReadExports, AnAlbumDatedOutsideTheHostsTimeRangeStillOpens) {
         plugin_.CloseArchive(handle);
     }
 }
+
+#ifdef _WIN32
+namespace {
+
+// The memory the process has committed for itself.
+std::size_t CommittedBytes() {
+    std::size_t total = 0;
+    MEMORY_BASIC_INFORMATION region{};
+    for (const char* at = nullptr; ::VirtualQuery(at, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= at) break;  // the top of the address space
+        at = next;
+    }
+    return total;
+}
+
+}  // namespace
+
+// A host may keep many archives open: each costs its song table, not a copy
+// buffer of its own that stays once a song has been extracted through it.
+TEST_F(ReadExports, ArchivesKeptOpenHoldNoCopyBufferOnceTheirSongsAreOut) {
+    fixtures::Album album;
+    album.songs = {{"01 Ouverture \xE0 l'aube.mp3", fixtures::SongBytes((3 << 19) + 1, 5)}};
+    const std::string archive = Write(fixtures::BuildArchive(album));
+    constexpr int kOpen = 16;
+    std::vector<void*> handles;
+    for (int i = 0; i < kOpen; ++i) {
+        int result = -1;
+        if (void* handle = plugin_.Open(archive, result)) handles.push_back(handle);
+    }
+    ASSERT_EQ(handles.size(), std::size_t{kOpen});
+    const std::size_t before = CommittedBytes();
+    for (int i = 0; i < kOpen; ++i) {
+        tHeaderData header{};
+        std::string dest = dir_ / ("copy " + std::to_string(i) + ".mp3");
+        EXPECT_EQ(plugin_.ReadHeader(handles[i], &header), 0);
+        EXPECT_EQ(plugin_.ProcessFile(handles[i], PK_EXTRACT, nullptr, &dest[0]), 0);
+    }
+    const std::size_t grown = CommittedBytes() - before;
+    for (void* handle : handles) EXPECT_EQ(plugin_.CloseArchive(handle), 0);
+    EXPECT_LT(grown, std::size_t{kOpen} << 19) << "bytes committed while " << kOpen << " open archives extracted a song";
+    EXPECT_TRUE(fixtures::ReadFile(dir_ / ("copy " + std::to_string(kOpen - 1) + ".mp3")) == album.songs[0].data);
+}
+#endif
