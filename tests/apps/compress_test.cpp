@@ -475,7 +475,7 @@ TEST_F(CompressorTest, AnExistingAlbumArchiveGetsTheSongsAddedAndKeepsItsAlbum) 
 }
 
 TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
-    // Large enough that the run is still copying when Cancel arrives.
+    // Cancel as the second song begins, held there however fast the copy.
     const auto songs = MakeSongs({{"big1.mp3", 16 << 20}, {"big2.mp3", 16 << 20}, {"big3.mp3", 16 << 20}});
     const std::string existing = dir / "existing.mp3";
     fixtures::Album album = fixtures::WorkedExample();
@@ -485,12 +485,17 @@ TEST_F(CompressorTest, CancelLeavesNoNewArchiveAndAnExistingOneAsItWas) {
         StoreFields(archive);
         TCompressForm form(nullptr);
         form.AddSongFiles(songs);
+        // The line as the window writes it: the writer's "Adding: " cut at its colon.
+        fixtures::ProgressLineHold hold(::GetCurrentThreadId(), "Compressing  big2.mp3");
+        ASSERT_TRUE(hold.Hooked());
         UserScript user([&](User& u) {
             HWND window = MainWindow(u);
             PressCompress(u, window);
-            HWND progress = u.WaitWindow("Songcrate Compressor Progress");
+            HWND cancel = hold.AwaitLine(20000);
+            ASSERT_NE(cancel, nullptr) << "the second song's name never showed";
             EXPECT_FALSE(u.Enabled(window)) << "the window waits while it packs";
-            u.Click(u.WaitChild(progress, "Button", "Cancel"));
+            u.Click(cancel);
+            hold.Release();
             u.WaitGone("Songcrate Compressor Progress", 10000);
             EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(window); }));
             Exit(u, window);

@@ -234,26 +234,20 @@ TEST_F(ExtractorApp, AnAlbumInAFolderOfAnyScriptExtractsEverySongUnderItsOwnName
     }
 }
 
-TEST_F(ExtractorApp, CancelInTheThirdSongKeepsTheFinishedOnesAndLeavesNoPartialFile) {
-    // Five songs, the third long enough to be caught in the middle.
+TEST_F(ExtractorApp, CancelAsTheThirdSongBeginsKeepsTheFinishedOnesAndWritesNoMore) {
     album_.songs.resize(5);
-    album_.songs[2].data = fixtures::SongBytes(48u << 20, 33);
     fixtures::WriteFile(archive_, fixtures::BuildArchive(album_));
+    fixtures::ProgressLineHold hold(::GetCurrentThreadId(), "Extracting " + Name(2));
+    ASSERT_TRUE(hold.Hooked());
     const std::string error = Run(archive_.c_str(), [&](User& u) {
         ExtractorWindow w(u);
         u.CtrlKey('A', [&] { return w.Ticks() == std::vector<bool>(5, true); });
         ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract); }));
         u.Click(w.extract);
-        HWND progress = u.WaitWindow("Songcrate Extractor Progress");
-        auto third = [&] {
-            try {
-                return u.Child(progress, "Static", "Extracting " + Name(2)) != nullptr;
-            } catch (const fixtures::DriverError&) {
-                return false;
-            }
-        };
-        ASSERT_TRUE(u.WaitFor(third, 20000)) << "the third song is being extracted";
-        u.Click(u.Child(progress, "Button", "Cancel"));
+        HWND cancel = hold.AwaitLine(20000);
+        ASSERT_NE(cancel, nullptr) << "the third song's name never showed";
+        u.Click(cancel);
+        hold.Release();
         u.WaitGone("Songcrate Extractor Progress");
         EXPECT_THROW(u.AnswerMessageBox("OK", 1500), fixtures::DriverError) << "no completion message";
         EXPECT_TRUE(u.WaitFor([&] { return u.Enabled(w.extract) && u.Enabled(w.archive); }));

@@ -627,4 +627,46 @@ std::string UserScript::Finish() {
     return error_;
 }
 
+namespace {
+std::atomic<ProgressLineHold*> g_hold{nullptr};
+}  // namespace
+
+ProgressLineHold::ProgressLineHold(DWORD windowThread, std::string line)
+    : line_(std::move(line)),
+      shown_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      released_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    g_hold = this;
+    hook_ = ::SetWindowsHookExW(WH_CALLWNDPROCRET, Hook, nullptr, windowThread);
+}
+
+ProgressLineHold::~ProgressLineHold() {
+    Release();
+    if (hook_) ::UnhookWindowsHookEx(hook_);
+    g_hold = nullptr;
+    ::CloseHandle(shown_);
+    ::CloseHandle(released_);
+}
+
+HWND ProgressLineHold::AwaitLine(int timeoutMs) {
+    return ::WaitForSingleObject(shown_, static_cast<DWORD>(timeoutMs)) == WAIT_OBJECT_0 ? cancel_ : nullptr;
+}
+
+void ProgressLineHold::Release() { ::SetEvent(released_); }
+
+LRESULT CALLBACK ProgressLineHold::Hook(int code, WPARAM wparam, LPARAM lparam) {
+    const auto* sent = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+    ProgressLineHold* hold = g_hold;
+    if (code == HC_ACTION && sent->message == WM_SETTEXT && hold && !hold->cancel_) {
+        char text[512] = {};
+        ::GetWindowTextA(sent->hwnd, text, sizeof text);  // a window of this, the held, thread
+        if (hold->line_ == text) {
+            hold->cancel_ = ::FindWindowExA(::GetParent(sent->hwnd), nullptr, "Button", nullptr);
+            ::SetEvent(hold->shown_);
+            ::WaitForSingleObject(hold->released_, 10000);
+            ::Sleep(50);  // longer than the dialog goes between handling its messages
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
 }  // namespace fixtures

@@ -161,4 +161,31 @@ private:
     bool finished_ = false;
 };
 
+// Holds the window's thread where a progress dialog's line first shows a given
+// text, until Release: a click the user posts meanwhile waits in its queue and is
+// handled right there, however fast the run (the dialog handles its messages
+// when it has been held that long). The holder asks the held thread nothing, so
+// the user's side must not either until Release: AwaitLine hands it the dialog's
+// Cancel button. One at a time.
+class ProgressLineHold {
+public:
+    ProgressLineHold(DWORD windowThread, std::string line);
+    ~ProgressLineHold();
+    ProgressLineHold(const ProgressLineHold&) = delete;
+    ProgressLineHold& operator=(const ProgressLineHold&) = delete;
+
+    bool Hooked() const { return hook_ != nullptr; }
+    // The dialog's Cancel button once the line shows; nullptr when it never does.
+    HWND AwaitLine(int timeoutMs);
+    void Release();
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wparam, LPARAM lparam);
+
+    std::string line_;
+    HHOOK hook_ = nullptr;
+    HANDLE shown_, released_;
+    HWND cancel_ = nullptr;
+};
+
 }  // namespace fixtures
