@@ -259,8 +259,8 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
 
     // Cancel well into a packing run (the progress dialog shown over a second, so
     // it may go at once): the click to the dialog gone. The album packs in about a
-    // second: its songs again under other names, as many as an album holds, make a
-    // run long enough.
+    // second: its songs again under other names, as many as an album holds, and
+    // the window held at its last song until the dialog has shown long enough.
     constexpr int kAlbumHoldsMb = 1900;  // under the 2 GiB an album archive holds
     std::vector<std::string> more_songs = songs;
     const int fit = kAlbumHoldsMb / std::max(1, kMegabytes / 4);
@@ -269,29 +269,27 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         more_songs.push_back(song.substr(0, song.size() - 4) + " (" + std::to_string(copy) + ").mp3");
         ASSERT_TRUE(::CreateHardLinkA(more_songs.back().c_str(), song.c_str(), nullptr));
     }
+    const std::string last_line = "Compressing  " + std::filesystem::path(more_songs.back()).filename().string();
     std::vector<double> cancel_runs;
     for (int run = 0; run < kRuns; ++run) {
         std::filesystem::remove(dir / "window.mp3");
         TCompressForm form(nullptr);
         form.AddSongFiles(more_songs);
+        fixtures::ProgressLineHold hold(::GetCurrentThreadId(), last_line);
+        ASSERT_TRUE(hold.Hooked());
         UserScript user([&](User& u) {
             HWND window = u.WaitWindow("Songcrate - Compressor");
             HWND button = u.Child(window, "Button", "&Compress");
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }));
+            const Clock::time_point pressed = Clock::now();
             u.Click(button);
-            HWND progress = u.WaitWindow("Songcrate Compressor Progress");
-            HWND bar = u.WaitChild(progress, PROGRESS_CLASSA, "", 5000);
-            const Clock::time_point shown = Clock::now();
-            u.WaitFor(
-                [&] {
-                    return !::IsWindowVisible(progress) ||
-                           (Seconds(shown, Clock::now()) > 1.1 && ::SendMessageA(bar, PBM_GETPOS, 0, 0) > 0);
-                },
-                kLong);
-            ASSERT_TRUE(::IsWindowVisible(progress)) << "the run ended before it could be cancelled";
-            HWND cancel = u.Child(progress, "Button", "Cancel");
+            HWND cancel = hold.AwaitLine(kLong);
+            ASSERT_NE(cancel, nullptr) << "the last song's name never showed";
+            HWND progress = ::GetParent(cancel);
+            while (Seconds(pressed, Clock::now()) < 1.1) ::Sleep(5);
             const Clock::time_point clicked = Clock::now();
             u.Click(cancel);
+            hold.Release();
             ASSERT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(progress); }, kLong));
             cancel_runs.push_back(Seconds(clicked, Clock::now()));
             u.CloseBox(window);

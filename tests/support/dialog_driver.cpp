@@ -661,9 +661,12 @@ LRESULT CALLBACK ProgressLineHold::Hook(int code, WPARAM wparam, LPARAM lparam) 
         ::GetWindowTextA(sent->hwnd, text, sizeof text);  // a window of this, the held, thread
         if (hold->line_ == text) {
             hold->cancel_ = ::FindWindowExA(::GetParent(sent->hwnd), nullptr, "Button", nullptr);
+            const DWORD from = ::GetTickCount();
             ::SetEvent(hold->shown_);
             ::WaitForSingleObject(hold->released_, 10000);
-            ::Sleep(50);  // longer than the dialog goes between handling its messages
+            // Held longer than the dialog goes between handling its messages.
+            const DWORD held = ::GetTickCount() - from;
+            if (held < 50) ::Sleep(50 - held);
         }
     }
     return ::CallNextHookEx(nullptr, code, wparam, lparam);
