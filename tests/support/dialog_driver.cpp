@@ -247,8 +247,8 @@ void User::Type(HWND edit, const std::string& text) {
 
 void User::Key(WORD vk, bool shift) { PostKey(nullptr, vk, shift ? 0x80 : 0, 0, nullptr); }
 
-void User::CtrlKey(WORD vk, const std::function<bool()>& done) {
-    PostKey(nullptr, vk, 0, 0x80, [&] { return WaitFor(done, 2000); });
+void User::CtrlKey(WORD vk, const std::function<bool()>& done, int timeoutMs) {
+    PostKey(nullptr, vk, 0, 0x80, [&] { return WaitFor(done, timeoutMs); });
 }
 
 void User::ShiftKey(WORD vk, const std::function<bool()>& done, int timeoutMs) {

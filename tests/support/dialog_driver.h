@@ -66,8 +66,9 @@ public:
     // focus moves (at most a second): it goes with Tab.
     void Key(WORD vk, bool shift = false);
     // A key pressed with Ctrl held, as a shortcut is typed; Ctrl is let go once
-    // `done` holds (at most two seconds).
-    void CtrlKey(WORD vk, const std::function<bool()>& done);
+    // `done` holds, or after timeoutMs: a window slow to answer on a busy machine
+    // must not see the key arrive without Ctrl.
+    void CtrlKey(WORD vk, const std::function<bool()>& done, int timeoutMs = kWaitMs);
     // The same with Shift held, for as long as the window may take (a list that
     // selects a thousand rows).
     void ShiftKey(WORD vk, const std::function<bool()>& done, int timeoutMs = 2000);

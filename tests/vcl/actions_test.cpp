@@ -194,7 +194,7 @@ TEST(Menus, TheMenuBarShowsEntriesSeparatorsAndShortcutsWhichWorkInTheModalLoop)
         file = u.MenuEntries(::GetSubMenu(menu, 0));
         edit = u.MenuEntries(::GetSubMenu(menu, 1));
         none_enabled = u.MenuEntryEnabled(::GetSubMenu(menu, 1), "Select none");
-        u.CtrlKey('N', [] { return false; });  // disabled: nothing runs
+        u.CtrlKey('N', [] { return false; }, 2000);  // disabled: nothing runs
         u.CtrlKey('A', [&] { return d.select_all_runs > 0; });
         // The choice from the menu bar, as a user makes it.
         u.OpenMenuBar(dlg, "File");
