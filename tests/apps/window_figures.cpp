@@ -2,7 +2,8 @@
 // command-line tool on the same songs: packing and extracting an album of large
 // songs, Cancel during a packing run, a 10,000-song album opened against a 4-song
 // one, 10,000 small songs extracted, 1,000 files added through the open dialog.
-// Each figure is the median of FIGURE_RUNS runs (default 3); FIGURE_MB sets the
+// Each figure is the median of FIGURE_RUNS runs (default 3; the large album's of
+// twice as many, see kCopyRounds); FIGURE_MB sets the
 // size of the large album (default 1024 MiB). Too long for every test run:
 // bench/window-figures builds and runs it, and prints each figure beside its goal.
 // Lines "FIGURE <key> <seconds>" are for that script.
@@ -47,6 +48,12 @@ int EnvNumber(const char* name, int fallback) {
 
 const int kRuns = EnvNumber("FIGURE_RUNS", 3);
 const int kMegabytes = EnvNumber("FIGURE_MB", 1024);
+// Runs that copy a gigabyte, one after another, came out fast and slow by turns,
+// up to two-fold, whoever ran: the time went into the kernel filling new cache
+// pages, which this kind of virtual machine hands back to its host and has to
+// fetch again. So such figures take an even number of rounds in turns: each side
+// runs as often in the odd places of the row as in the even ones.
+const int kCopyRounds = 2 * kRuns;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -193,12 +200,11 @@ protected:
 TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) {
     const std::vector<std::string> songs =
         MakeSongs(dir / "songs", 4, static_cast<std::size_t>(kMegabytes) * (1 << 20) / 4);
+    const std::string by_window = dir / "window.mp3";
     const std::string by_tool = dir / "tool.mp3";
     std::vector<double> window_runs, tool_runs;
-    for (int run = 0; run < kRuns; ++run) {
-        const std::string by_window = dir / "window.mp3";
+    const auto pack_window = [&] {
         std::filesystem::remove(by_window);
-        std::filesystem::remove(by_tool);
         PutString(kCompressorSettings, "Archive", by_window);
         PutString(kCompressorSettings, "Wrapper", "Bench");
         PutString(kCompressorSettings, "Artist", "Bench");
@@ -221,39 +227,36 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         });
         form.ShowModal();
         EXPECT_EQ(user.Finish(), "");
+    };
+    const auto pack_tool = [&] {
+        std::filesystem::remove(by_tool);
         std::vector<std::string> args = {"-q", "create", by_tool};
         args.insert(args.end(), songs.begin(), songs.end());
         for (const char* field : {"--artist", "Bench", "--album", "Large", "--wrapper", "Bench", "--wrapper-id", "7"})
             args.push_back(field);
         Settle(songs);
         tool_runs.push_back(TimeTool(args));
-        EXPECT_EQ(std::filesystem::file_size(by_window), std::filesystem::file_size(by_tool));
-    }
+    };
+    for (int round = 0; round < kCopyRounds; ++round) InTurns(round, pack_window, pack_tool);
+    EXPECT_EQ(std::filesystem::file_size(by_window), std::filesystem::file_size(by_tool));
     Figure("pack_window", window_runs);
     Figure("pack_tool", tool_runs);
 
     window_runs.clear();
     tool_runs.clear();
-    // The window's runs in a row, then the tool's, each row after one run left
-    // out: whichever of the two ran first after the other, in turns, took up to
-    // twice as long, the time spent in the kernel copying into the cache.
-    const auto window = [&] {
-        const double seconds = ExtractThroughWindow(by_tool, Fresh("out"), 4, [&] { Settle({by_tool}); });
+    const auto extract_window = [&] {
+        window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("out"), 4, [&] { Settle({by_tool}); }));
         for (const std::string& song : songs) {
             const std::string name = std::filesystem::path(song).filename().string();
             EXPECT_EQ(std::filesystem::file_size(dir / ("out\\" + name)), std::filesystem::file_size(song));
         }
-        return seconds;
     };
-    const auto tool = [&] {
+    const auto extract_tool = [&] {
         const std::string out = Fresh("out");
         Settle({by_tool});
-        return TimeTool({"-q", "extract", by_tool, "-C", out});
+        tool_runs.push_back(TimeTool({"-q", "extract", by_tool, "-C", out}));
     };
-    window();
-    for (int run = 0; run < kRuns; ++run) window_runs.push_back(window());
-    tool();
-    for (int run = 0; run < kRuns; ++run) tool_runs.push_back(tool());
+    for (int round = 0; round < kCopyRounds; ++round) InTurns(round, extract_window, extract_tool);
     Figure("extract_window", window_runs);
     Figure("extract_tool", tool_runs);
 
