@@ -48,12 +48,6 @@ int EnvNumber(const char* name, int fallback) {
 
 const int kRuns = EnvNumber("FIGURE_RUNS", 3);
 const int kMegabytes = EnvNumber("FIGURE_MB", 1024);
-// Runs that copy a gigabyte, one after another, came out fast and slow by turns,
-// up to two-fold, whoever ran: the time went into the kernel filling new cache
-// pages, which this kind of virtual machine hands back to its host and has to
-// fetch again. So such figures take an even number of rounds in turns: each side
-// runs as often in the odd places of the row as in the even ones.
-const int kCopyRounds = 2 * kRuns;
 
 double Seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
@@ -86,6 +80,23 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
         tool();
         window();
     }
+}
+
+// Runs that copy a gigabyte, one after another, came out fast and slow by turns,
+// up to two-fold, whoever ran: the time went into the kernel filling new cache
+// pages (this kind of virtual machine hands freed memory back to its host). So such figures take an even number of rounds in turns: each side
+// runs as often in the odd places of the row as in the even ones. A round before
+// them is not counted: the first run of a kind took up to three times as long.
+const int kCopyRounds = 2 * kRuns;
+
+// Rounds of the window's run and the tool's; what the runs record before the
+// counted ones is dropped.
+void CountedRounds(const std::function<void()>& window, const std::function<void()>& tool,
+                   std::vector<double>& window_runs, std::vector<double>& tool_runs) {
+    InTurns(0, window, tool);
+    window_runs.clear();
+    tool_runs.clear();
+    for (int round = 0; round < kCopyRounds; ++round) InTurns(round, window, tool);
 }
 
 // Just before a timed run of the large album: the files the run reads lie in
@@ -237,13 +248,11 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         Settle(songs);
         tool_runs.push_back(TimeTool(args));
     };
-    for (int round = 0; round < kCopyRounds; ++round) InTurns(round, pack_window, pack_tool);
+    CountedRounds(pack_window, pack_tool, window_runs, tool_runs);
     EXPECT_EQ(std::filesystem::file_size(by_window), std::filesystem::file_size(by_tool));
     Figure("pack_window", window_runs);
     Figure("pack_tool", tool_runs);
 
-    window_runs.clear();
-    tool_runs.clear();
     const auto extract_window = [&] {
         window_runs.push_back(ExtractThroughWindow(by_tool, Fresh("out"), 4, [&] { Settle({by_tool}); }));
         for (const std::string& song : songs) {
@@ -256,7 +265,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         Settle({by_tool});
         tool_runs.push_back(TimeTool({"-q", "extract", by_tool, "-C", out}));
     };
-    for (int round = 0; round < kCopyRounds; ++round) InTurns(round, extract_window, extract_tool);
+    CountedRounds(extract_window, extract_tool, window_runs, tool_runs);
     Figure("extract_window", window_runs);
     Figure("extract_tool", tool_runs);
 
