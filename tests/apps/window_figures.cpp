@@ -1,7 +1,8 @@
 // Figures of the windows, measured as a user meets them, each beside the
 // command-line tool on the same songs: packing and extracting an album of large
 // songs, Cancel during a packing run, a 10,000-song album opened against a 4-song
-// one, 10,000 small songs extracted, 1,000 files added through the open dialog.
+// one, 10,000 small songs extracted, 1,000 files added through the open dialog;
+// and the tool started with nothing to do, a part of each of its figures.
 // Each figure is the median of FIGURE_RUNS runs (default 3; the large album's of
 // twice as many, see kCopyRounds); FIGURE_MB sets the
 // size of the large album (default 1024 MiB). Too long for every test run:
@@ -84,16 +85,21 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
 
 // Runs that copy a gigabyte, one after another, came out fast and slow by turns,
 // up to two-fold, whoever ran: the time went into the kernel filling new cache
-// pages (this kind of virtual machine hands freed memory back to its host). So such figures take an even number of rounds in turns: each side
-// runs as often in the odd places of the row as in the even ones. A round before
-// them is not counted: the first run of a kind took up to three times as long.
+// pages (this kind of virtual machine hands freed memory back to its host). So
+// such figures take an even number of rounds in turns: each side runs as often in
+// the odd places of the row as in the even ones, and as often right after the
+// other program as after itself. A round before them is not counted: the first
+// run of a kind took up to three times as long.
 const int kCopyRounds = 2 * kRuns;
 
 // Rounds of the window's run and the tool's; what the runs record before the
-// counted ones is dropped.
+// counted ones is dropped. The round left out goes in the other order than the
+// first counted one, so that the row keeps its turns across the two: the same
+// order twice would put the window right after the tool once more than the tool
+// after the window.
 void CountedRounds(const std::function<void()>& window, const std::function<void()>& tool,
                    std::vector<double>& window_runs, std::vector<double>& tool_runs) {
-    InTurns(0, window, tool);
+    InTurns(1, window, tool);
     window_runs.clear();
     tool_runs.clear();
     for (int round = 0; round < kCopyRounds; ++round) InTurns(round, window, tool);
@@ -136,9 +142,28 @@ double TimeTool(const std::vector<std::string>& args) {
     return seconds;
 }
 
+BOOL CALLBACK NoteOwnBox(HWND wnd, LPARAM found) {
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(wnd, &process);
+    char name[8] = {};
+    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(wnd) || !::GetClassNameA(wnd, name, sizeof name) ||
+        std::string(name) != "#32770")
+        return TRUE;
+    *reinterpret_cast<bool*>(found) = true;
+    return FALSE;
+}
+
+// A message box of this program on the screen, as the user would answer it: a
+// dialog of another program, or one not shown, must not stop a run's clock.
+bool OwnBoxShown() {
+    bool found = false;
+    ::EnumWindows(NoteOwnBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 // The message box that ends a run: when it showed, and its text once answered.
 std::string AwaitEnd(User& u, Clock::time_point& shown) {
-    u.WaitFor([] { return ::FindWindowA("#32770", nullptr) != nullptr; }, kLong);
+    u.WaitFor(OwnBoxShown, kLong);
     shown = Clock::now();
     return u.AnswerMessageBox("OK", kLong);
 }
@@ -214,6 +239,13 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
     const std::string by_window = dir / "window.mp3";
     const std::string by_tool = dir / "tool.mp3";
     std::vector<double> window_runs, tool_runs;
+    // Each run's album as large as the other program's latest: a run that wrote
+    // less cannot pass for a fast one.
+    const auto as_large_as = [](const std::string& album, const std::string& other) {
+        if (std::filesystem::exists(other)) {
+            EXPECT_EQ(std::filesystem::file_size(album), std::filesystem::file_size(other));
+        }
+    };
     const auto pack_window = [&] {
         std::filesystem::remove(by_window);
         PutString(kCompressorSettings, "Archive", by_window);
@@ -238,6 +270,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         });
         form.ShowModal();
         EXPECT_EQ(user.Finish(), "");
+        as_large_as(by_window, by_tool);
     };
     const auto pack_tool = [&] {
         std::filesystem::remove(by_tool);
@@ -247,9 +280,9 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             args.push_back(field);
         Settle(songs);
         tool_runs.push_back(TimeTool(args));
+        as_large_as(by_tool, by_window);
     };
     CountedRounds(pack_window, pack_tool, window_runs, tool_runs);
-    EXPECT_EQ(std::filesystem::file_size(by_window), std::filesystem::file_size(by_tool));
     Figure("pack_window", window_runs);
     Figure("pack_tool", tool_runs);
 
@@ -311,6 +344,16 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         EXPECT_FALSE(std::filesystem::exists(dir / "window.mp3")) << "a cancelled new album stays";
     }
     Figure("pack_cancel", cancel_runs);
+}
+
+// songcrate.exe started and ended with nothing to do (its help): the part of
+// every figure of the tool that is starting a program under Wine, which a window,
+// open before its click, does not pay.
+TEST_F(WindowFigures, TheToolStartedWithNothingToDo) {
+    TimeTool({"--help"});  // not counted, as the first run of a kind elsewhere
+    std::vector<double> runs;
+    for (int run = 0; run < kRuns; ++run) runs.push_back(TimeTool({"--help"}));
+    Figure("tool_start", runs);
 }
 
 // RunExtractorApp until the songs are listed, the list painted and the window
