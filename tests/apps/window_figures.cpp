@@ -4,8 +4,8 @@
 // one, 10,000 small songs extracted, 1,000 files added through the open dialog;
 // and the tool started with nothing to do, a part of each of its figures.
 // Each figure is the median of FIGURE_RUNS runs (default 3; the large album's of
-// twice as many, see kCopyRounds); FIGURE_MB sets the
-// size of the large album (default 1024 MiB). Too long for every test run:
+// four times as many, see kCopyRounds); FIGURE_MB sets the size of the large
+// album (default 1024 MiB). Too long for every test run:
 // bench/window-figures builds and runs it, and prints each figure beside its goal.
 // Lines "FIGURE <key> <seconds>" are for that script.
 #include <windows.h>
@@ -89,8 +89,10 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
 // such figures take an even number of rounds in turns: each side runs as often in
 // the odd places of the row as in the even ones, and as often right after the
 // other program as after itself. A round before them is not counted: the first
-// run of a kind took up to three times as long.
-const int kCopyRounds = 2 * kRuns;
+// run of a kind took up to three times as long. About one run in three came out
+// slow, and medians of six rounds still moved by up to an eighth between whole
+// runs of the bench: so twelve rounds.
+const int kCopyRounds = 4 * kRuns;
 
 // Rounds of the window's run and the tool's; what the runs record before the
 // counted ones is dropped. The round left out goes in the other order than the
