@@ -1,8 +1,9 @@
 // Figures of the windows, measured as a user meets them, each beside the
 // command-line tool on the same songs: packing and extracting an album of large
-// songs, Cancel during a packing run, a 10,000-song album opened against a 4-song
-// one, 10,000 small songs extracted, 1,000 files added through the open dialog;
-// and the tool started with nothing to do, a part of each of its figures.
+// songs, Cancel during packing and during extraction, a 10,000-song album opened
+// against a 4-song one, 10,000 small songs extracted, 1,000 files added through
+// the open dialog; and the tool started with nothing to do, a part of each of its
+// figures.
 // Each figure is the median of FIGURE_RUNS runs (default 3; the large album's of
 // four times as many, see kCopyRounds); FIGURE_MB sets the size of the large
 // album (default 1024 MiB). Too long for every test run:
@@ -170,6 +171,25 @@ std::string AwaitEnd(User& u, Clock::time_point& shown) {
     return u.AnswerMessageBox("OK", kLong);
 }
 
+// Cancel well into a run: start clicked, the window held where the progress line
+// names the run's last song until the progress dialog has shown over a second (so
+// it may go at once), then Cancel clicked. Seconds from that click to the dialog
+// gone; -1 when it never went.
+double CancelHeld(User& u, HWND start, fixtures::ProgressLineHold& hold) {
+    const Clock::time_point pressed = Clock::now();
+    u.Click(start);
+    HWND cancel = hold.AwaitLine(kLong);
+    EXPECT_NE(cancel, nullptr) << "the last song's name never showed";
+    if (!cancel) return -1;
+    HWND progress = ::GetParent(cancel);
+    while (Seconds(pressed, Clock::now()) < 1.1) ::Sleep(5);
+    const Clock::time_point clicked = Clock::now();
+    u.Click(cancel);
+    hold.Release();
+    EXPECT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(progress); }, kLong)) << "the progress dialog stayed";
+    return Seconds(clicked, Clock::now());
+}
+
 // The window has painted everything and handles messages again.
 bool Idle(User& u, HWND wnd) { return ::GetUpdateRect(wnd, nullptr, FALSE) == FALSE && u.Answers(wnd); }
 
@@ -304,10 +324,27 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
     Figure("extract_window", window_runs);
     Figure("extract_tool", tool_runs);
 
-    // Cancel well into a packing run (the progress dialog shown over a second, so
-    // it may go at once): the click to the dialog gone. The album packs in about a
-    // second: its songs again under other names, as many as an album holds, and
-    // the window held at its last song until the dialog has shown long enough.
+    // Cancel during an extraction, held at the last song; the songs before it stay.
+    const std::string last_song = std::filesystem::path(songs.back()).filename().string();
+    std::vector<double> extract_cancel_runs;
+    for (int run = 0; run < kRuns; ++run) {
+        PutString(kExtractorSettings, "Destination", Fresh("out"));
+        fixtures::ProgressLineHold hold(::GetCurrentThreadId(), "Extracting " + last_song);
+        ASSERT_TRUE(hold.Hooked());
+        Extractor(by_tool, [&](User& u, HWND wnd) {
+            HWND list = u.Child(wnd, "SysListView32");
+            HWND extract = u.Child(wnd, "Button", "Extract");
+            u.CtrlKey('A', [&] { return u.ListChecked(list, static_cast<int>(songs.size()) - 1); });
+            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+            extract_cancel_runs.push_back(CancelHeld(u, extract, hold));
+        });
+        EXPECT_FALSE(std::filesystem::exists(dir / ("out\\" + last_song))) << "a cancelled song stays";
+        EXPECT_TRUE(std::filesystem::exists(dir / ("out\\" + std::filesystem::path(songs.front()).filename().string())));
+    }
+    Figure("extract_cancel", extract_cancel_runs);
+
+    // Cancel during packing. The album would pack in about a second: its songs
+    // again under other names, as many as an album holds.
     constexpr int kAlbumHoldsMb = 1900;  // under the 2 GiB an album archive holds
     std::vector<std::string> more_songs = songs;
     const int fit = kAlbumHoldsMb / std::max(1, kMegabytes / 4);
@@ -328,17 +365,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             HWND window = u.WaitWindow("Songcrate - Compressor");
             HWND button = u.Child(window, "Button", "&Compress");
             ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(button); }));
-            const Clock::time_point pressed = Clock::now();
-            u.Click(button);
-            HWND cancel = hold.AwaitLine(kLong);
-            ASSERT_NE(cancel, nullptr) << "the last song's name never showed";
-            HWND progress = ::GetParent(cancel);
-            while (Seconds(pressed, Clock::now()) < 1.1) ::Sleep(5);
-            const Clock::time_point clicked = Clock::now();
-            u.Click(cancel);
-            hold.Release();
-            ASSERT_TRUE(u.WaitFor([&] { return !::IsWindowVisible(progress); }, kLong));
-            cancel_runs.push_back(Seconds(clicked, Clock::now()));
+            cancel_runs.push_back(CancelHeld(u, button, hold));
             u.CloseBox(window);
         });
         form.ShowModal();
