@@ -145,28 +145,10 @@ double TimeTool(const std::vector<std::string>& args) {
     return seconds;
 }
 
-BOOL CALLBACK NoteOwnBox(HWND wnd, LPARAM found) {
-    DWORD process = 0;
-    ::GetWindowThreadProcessId(wnd, &process);
-    char name[8] = {};
-    if (process != ::GetCurrentProcessId() || !::IsWindowVisible(wnd) || !::GetClassNameA(wnd, name, sizeof name) ||
-        std::string(name) != "#32770")
-        return TRUE;
-    *reinterpret_cast<bool*>(found) = true;
-    return FALSE;
-}
-
-// A message box of this program on the screen, as the user would answer it: a
-// dialog of another program, or one not shown, must not stop a run's clock.
-bool OwnBoxShown() {
-    bool found = false;
-    ::EnumWindows(NoteOwnBox, reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
 // The message box that ends a run: when it showed, and its text once answered.
+// Only a shown box of this process stops the clock.
 std::string AwaitEnd(User& u, Clock::time_point& shown) {
-    u.WaitFor(OwnBoxShown, kLong);
+    u.WaitFor([&] { return u.ShownMessageBox() != nullptr; }, kLong);
     shown = Clock::now();
     return u.AnswerMessageBox("OK", kLong);
 }
@@ -226,6 +208,14 @@ protected:
         run(archive.c_str());
         EXPECT_EQ(user.Finish(), "");
     }
+    // Every one of the album's songs ticked (Ctrl+A): the Extract button, enabled.
+    static HWND AllTicked(User& u, HWND wnd, int songs) {
+        HWND list = u.Child(wnd, "SysListView32");
+        HWND extract = u.Child(wnd, "Button", "Extract");
+        u.CtrlKey('A', [&] { return u.ListChecked(list, songs - 1); });
+        if (!u.WaitFor([&] { return u.Enabled(extract); })) throw fixtures::DriverError("Extract stayed disabled");
+        return extract;
+    }
     // Extract every song of the album through the window into folder: click on
     // Extract to the box that says it is done.
     // before_click runs on the user's side, the window listed and waiting.
@@ -234,10 +224,7 @@ protected:
         PutString(kExtractorSettings, "Destination", folder);
         double seconds = 0;
         Extractor(archive, [&](User& u, HWND wnd) {
-            HWND list = u.Child(wnd, "SysListView32");
-            HWND extract = u.Child(wnd, "Button", "Extract");
-            u.CtrlKey('A', [&] { return u.ListChecked(list, songs - 1); });
-            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+            HWND extract = AllTicked(u, wnd, songs);
             before_click();
             const Clock::time_point start = Clock::now();
             u.Click(extract);
@@ -332,10 +319,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
         fixtures::ProgressLineHold hold(::GetCurrentThreadId(), "Extracting " + last_song);
         ASSERT_TRUE(hold.Hooked());
         Extractor(by_tool, [&](User& u, HWND wnd) {
-            HWND list = u.Child(wnd, "SysListView32");
-            HWND extract = u.Child(wnd, "Button", "Extract");
-            u.CtrlKey('A', [&] { return u.ListChecked(list, static_cast<int>(songs.size()) - 1); });
-            ASSERT_TRUE(u.WaitFor([&] { return u.Enabled(extract); }));
+            HWND extract = AllTicked(u, wnd, static_cast<int>(songs.size()));
             extract_cancel_runs.push_back(CancelHeld(u, extract, hold));
         });
         EXPECT_FALSE(std::filesystem::exists(dir / ("out\\" + last_song))) << "a cancelled song stays";

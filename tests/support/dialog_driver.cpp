@@ -439,14 +439,17 @@ std::string User::AnswerMessageBoxWithKey(WORD vk, int timeoutMs) {
     return AnswerMessageBoxBy([&](HWND) { Key(vk); }, timeoutMs);
 }
 
+HWND User::ShownMessageBox() const {
+    HWND box = nullptr;
+    for (HWND wnd : TopLevelWindows())
+        if (ClassOf(wnd) == "#32770") box = wnd;
+    return box;
+}
+
 std::string User::AnswerMessageBoxBy(const std::function<void(HWND)>& answer, int timeoutMs) {
     HWND box = nullptr;
-    auto look = [&] {
-        for (HWND wnd : TopLevelWindows())
-            if (ClassOf(wnd) == "#32770") box = wnd;
-        return box != nullptr;
-    };
-    if (!WaitFor(look, timeoutMs)) throw DriverError("no message box appeared");
+    if (!WaitFor([&] { return (box = ShownMessageBox()) != nullptr; }, timeoutMs))
+        throw DriverError("no message box appeared");
     const std::string shown = Caption(box) + ": " + Text(::GetDlgItem(box, 0xFFFF));
     HWND owner = ::GetWindow(box, GW_OWNER);
     answer(box);

@@ -100,6 +100,8 @@ public:
     std::string AnswerMessageBox(const std::string& button, int timeoutMs = kWaitMs);
     // The same, answered by a key press (Enter presses the default button).
     std::string AnswerMessageBoxWithKey(WORD vk, int timeoutMs = kWaitMs);
+    // A message box of this process on the screen, or nullptr.
+    HWND ShownMessageBox() const;
 
     // Captions of the tabs of a page control, in order.
     std::vector<std::string> Tabs(HWND tabs);
