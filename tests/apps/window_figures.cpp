@@ -86,13 +86,12 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
 
 // Runs that copy a gigabyte, one after another, came out fast and slow by turns,
 // up to two-fold, whoever ran: the time went into the kernel filling new cache
-// pages (this kind of virtual machine hands freed memory back to its host). So
-// such figures take an even number of rounds in turns: each side runs as often in
-// the odd places of the row as in the even ones, and as often right after the
-// other program as after itself. A round before them is not counted: the first
-// run of a kind took up to three times as long. About one run in three came out
-// slow, and medians of six rounds still moved by up to an eighth between whole
-// runs of the bench: so twelve rounds.
+// pages from memory this kind of virtual machine had handed back to its host (see
+// WarmFreeMemory, which ended it). The rounds still go in turns: each side runs as
+// often in the odd places of the row as in the even ones, and as often right after
+// the other program as after itself. A round before them is not counted: the
+// first run of a kind took up to three times as long. Four times as many rounds
+// as other figures take runs: a copy's run varies most.
 const int kCopyRounds = 4 * kRuns;
 
 // Rounds of the window's run and the tool's; what the runs record before the
@@ -108,9 +107,27 @@ void CountedRounds(const std::function<void()>& window, const std::function<void
     for (int round = 0; round < kCopyRounds; ++round) InTurns(round, window, tool);
 }
 
+// Memory freed a few seconds ago goes back to the host of this kind of virtual
+// machine, and a run that fills cache pages from it pays for every page the host
+// hands back: 1 GiB written right after a 1 GiB file was deleted took 0.18 s,
+// after a 4 s pause 0.8 to 1.4 s. So just before either program's run, as much
+// memory as the run will write is filled and freed: a file never flushed, deleted.
+void WarmFreeMemory(const std::vector<std::string>& inputs) {
+    std::uintmax_t bytes = 0;
+    for (const std::string& input : inputs) bytes += std::filesystem::file_size(input);
+    const std::string scratch = std::filesystem::path(inputs.front()).parent_path().string() + "\\warm.tmp";
+    {
+        const std::vector<char> block(1 << 20, 'w');
+        platform::File file(scratch, platform::File::Mode::Create);
+        for (std::uintmax_t written = 0; written < bytes; written += block.size())
+            file.Write(block.data(), block.size());
+    }
+    std::filesystem::remove(scratch);
+}
+
 // Just before a timed run of the large album: the files the run reads lie in
-// memory and the disk has written everything earlier runs wrote or deleted, so
-// that no run pays for the one before it. Wine starts the system's sync (a Unix
+// memory, the disk has written everything earlier runs wrote or deleted, and the
+// memory the run will fill is warm, so that no run pays for the one before it. Wine starts the system's sync (a Unix
 // program) but does not wait for it: it leaves a mark when done.
 void Settle(const std::vector<std::string>& inputs) {
     std::vector<char> buffer(1 << 20);
@@ -135,6 +152,7 @@ void Settle(const std::vector<std::string>& inputs) {
         ::Sleep(10);
     }
     std::filesystem::remove(dos_mark);
+    WarmFreeMemory(inputs);
 }
 
 double TimeTool(const std::vector<std::string>& args) {
