@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -87,7 +88,7 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
 // Runs that copy a gigabyte, one after another, came out fast and slow by turns,
 // up to two-fold, whoever ran: the time went into the kernel filling new cache
 // pages from memory this kind of virtual machine had handed back to its host (see
-// WarmFreeMemory, which ended it). The rounds still go in turns: each side runs as
+// WarmFreeMemory, which makes it rarer but does not end it). The rounds still go in turns: each side runs as
 // often in the odd places of the row as in the even ones, and as often right after
 // the other program as after itself. A round before them is not counted: the
 // first run of a kind took up to three times as long. Four times as many rounds
@@ -107,11 +108,46 @@ void CountedRounds(const std::function<void()>& window, const std::function<void
     for (int round = 0; round < kCopyRounds; ++round) InTurns(round, window, tool);
 }
 
+// The memory the kernel of this kind of virtual machine has handed back to its
+// host so far, in KiB (its free page reporting); -1 where it keeps no such count.
+long long ReportedKib() {
+    std::ifstream in("Z:\\sys\\module\\page_reporting\\parameters\\reported_kib");
+    long long kib = -1;
+    return in >> kib ? kib : -1;
+}
+
+// The kernel hands free memory back in passes about 2.1 s apart while any is left
+// unreported, up to 768 MiB a pass, each pass over in under 0.1 s. Waits until
+// one has gone by, or none came for 2.5 s (nothing was left to report), so that
+// memory freed now stays with the machine for about two seconds. Bounded: at most
+// 2.5 s, and at once where the count is not kept.
+void AwaitReportingPass() {
+    long long seen = ReportedKib();
+    if (seen < 0) return;
+    const Clock::time_point asked = Clock::now();
+    Clock::time_point changed = asked;
+    bool passed = false;
+    while (Seconds(asked, Clock::now()) < 2.5) {
+        ::Sleep(10);
+        const long long now = ReportedKib();
+        if (now != seen) {
+            seen = now;
+            changed = Clock::now();
+            passed = true;
+        } else if (passed && Seconds(changed, Clock::now()) > 0.1) {
+            return;
+        }
+    }
+}
+
 // Memory freed a few seconds ago goes back to the host of this kind of virtual
 // machine, and a run that fills cache pages from it pays for every page the host
 // hands back: 1 GiB written right after a 1 GiB file was deleted took 0.18 s,
 // after a 4 s pause 0.8 to 1.4 s. So just before either program's run, as much
 // memory as the run will write is filled and freed: a file never flushed, deleted.
+// The file is deleted only after a pass of the kernel's reporting: a pass falling
+// inside the run took up to 768 MiB of the warmed memory back, and most runs it
+// fell into were slow, the window's and the tool's alike.
 void WarmFreeMemory(const std::vector<std::string>& inputs) {
     std::uintmax_t bytes = 0;
     for (const std::string& input : inputs) bytes += std::filesystem::file_size(input);
@@ -122,13 +158,15 @@ void WarmFreeMemory(const std::vector<std::string>& inputs) {
         for (std::uintmax_t written = 0; written < bytes; written += block.size())
             file.Write(block.data(), block.size());
     }
+    AwaitReportingPass();
     std::filesystem::remove(scratch);
 }
 
 // Just before a timed run of the large album: the files the run reads lie in
 // memory, the disk has written everything earlier runs wrote or deleted, and the
-// memory the run will fill is warm, so that no run pays for the one before it. Wine starts the system's sync (a Unix
-// program) but does not wait for it: it leaves a mark when done.
+// memory the run will fill is warm, so that no run pays for the one before it.
+// Wine starts the system's sync (a Unix program) but does not wait for it: it
+// leaves a mark when done.
 void Settle(const std::vector<std::string>& inputs) {
     std::vector<char> buffer(1 << 20);
     for (const std::string& input : inputs) {
