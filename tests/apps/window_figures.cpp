@@ -88,11 +88,12 @@ void InTurns(int run, const std::function<void()>& window, const std::function<v
 // Runs that copy a gigabyte, one after another, came out fast and slow by turns,
 // up to two-fold, whoever ran: the time went into the kernel filling new cache
 // pages from memory this kind of virtual machine had handed back to its host (see
-// WarmFreeMemory, which makes it rarer but does not end it). The rounds still go in turns: each side runs as
-// often in the odd places of the row as in the even ones, and as often right after
-// the other program as after itself. A round before them is not counted: the
-// first run of a kind took up to three times as long. Four times as many rounds
-// as other figures take runs: a copy's run varies most.
+// WarmFreeMemory, which makes it rarer but does not end it). The rounds still go
+// in turns: each side runs as often in the odd places of the row as in the even
+// ones, and as often right after the other program as after itself. A round
+// before them is not counted: the first run of a kind took up to three times as
+// long. Four times as many rounds as other figures take runs: a copy's run
+// varies most.
 const int kCopyRounds = 4 * kRuns;
 
 // Rounds of the window's run and the tool's; what the runs record before the
