@@ -369,6 +369,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
     Figure("extract_tool", tool_runs);
 
     // Cancel during an extraction, held at the last song; the songs before it stay.
+    const std::string first_song = std::filesystem::path(songs.front()).filename().string();
     const std::string last_song = std::filesystem::path(songs.back()).filename().string();
     std::vector<double> extract_cancel_runs;
     for (int run = 0; run < kRuns; ++run) {
@@ -380,7 +381,7 @@ TEST_F(WindowFigures, ALargeAlbumPackedAndExtractedThroughTheWindowsAndTheTool) 
             extract_cancel_runs.push_back(CancelHeld(u, extract, hold));
         });
         EXPECT_FALSE(std::filesystem::exists(dir / ("out\\" + last_song))) << "a cancelled song stays";
-        EXPECT_TRUE(std::filesystem::exists(dir / ("out\\" + std::filesystem::path(songs.front()).filename().string())));
+        EXPECT_TRUE(std::filesystem::exists(dir / ("out\\" + first_song)));
     }
     Figure("extract_cancel", extract_cancel_runs);
 
